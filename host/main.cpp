@@ -1,1 +1,29 @@
-int main() { return 0; }
+// The run-time's program: creates an engine context and runs "main.lua" from
+// the folder it is started in.
+
+#include <cstdio>
+
+#include "rez/REZ.h"
+
+namespace {
+
+void PrintToConsole(const char* text, lua_State*, int)
+{
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main()
+{
+    NewEngineContext();
+    CurrentEngineContext()->HostPrint = PrintToConsole;
+    bool ran = REZRunScript("main.lua");
+    if (!ran)
+        std::fprintf(stderr, "corvanta: no runnable main.lua in the current folder\n");
+    std::fflush(stdout);
+    ShutDownEngine();
+    return ran ? 0 : 1;
+}

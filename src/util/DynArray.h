@@ -64,7 +64,8 @@ public:
                 throw;
             }
             count_ = count;
-            std::memcpy(static_cast<void*>(storage_), old, sizeof(T) * std::min(oldCount, count));
+            if (old != nullptr && oldCount != 0)
+                std::memcpy(static_cast<void*>(storage_), old, sizeof(T) * std::min(oldCount, count));
         }
         ::operator delete(old);
     }

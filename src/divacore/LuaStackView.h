@@ -1,0 +1,122 @@
+#pragma once
+// The view through which script functions and native callers work on a Lua
+// stack: signature checks, typed reads with defaults, pushes, typed object
+// fetches, table walks, protected calls and tracebacks. It owns nothing.
+
+#include <cstdint>
+#include <string>
+
+#include <lua.hpp>
+
+class DIVALuaObject;
+class ScriptRef;
+class StreamBase;
+struct VfsFile;
+
+class LuaStackView {
+public:
+    explicit LuaStackView(lua_State* L) : L_(L) {}
+    virtual ~LuaStackView() = default;
+
+    lua_State* State() const { return L_; }
+    int Top() const { return lua_gettop(L_); }
+    int NormalizeIndex(int index) const { return index < 0 ? lua_gettop(L_) + index + 1 : index; }
+    static const char* TypeNameOf(int type);
+
+    // Matches the values from `first` on against a signature of type letters
+    // (B C F L N S T U; any other letter accepts anything). On the first
+    // mismatch logs the registered type-mismatch message when verbose.
+    bool VerifyArgTypes(int first, const char* signature, bool verbose = true);
+    bool HasType(int index, int type) const;
+
+    // The object stored in the full userdata at `index` as T, or null. A
+    // value of another class logs the bad-cast message when verbose.
+    template <class T>
+    T* GetObject(int index, bool verbose = true);
+    void* ReadUserdataPointer(int index) const;
+    void LogBadCast(int index, const char* className);
+
+    bool ReadBool(int index, bool def) const;
+    const char* ReadString(int index, const char* def) const;
+    double ReadDouble(int index, double def) const;
+    float ReadFloat(int index, float def) const;
+    int8_t ReadInt8(int index) const;
+    int16_t ReadInt16(int index) const;
+    int32_t ReadInt32(int index, int32_t def) const;
+    uint16_t ReadUInt16(int index, uint16_t def) const;
+    uint32_t ReadUInt32(int index, uint32_t def) const;
+    uint64_t ReadUInt64(int index) const;
+
+    struct Vec3f { float x, y, z; };
+    struct Box3f { float xMin, yMin, zMin, xMax, yMax, zMax; };
+    Vec3f GetVec3(int index) const;
+    Box3f ReadBox3D(int index) const;
+    std::string ReadPathField() const;
+    const char* ReadFilenameField(const char* def) const;
+    bool PushIndexedIfType(int key, int type);
+
+    void PushCString(const char* text);
+    void PushFloat(float value) { lua_pushnumber(L_, value); }
+    void PushInt(int32_t value) { lua_pushnumber(L_, value); }
+    void PushUInt(uint32_t value) { lua_pushnumber(L_, value); }
+    void PushObject(DIVALuaObject* object);
+    void NewPointerUserdata(void* pointer);
+    ScriptRef StrongRefToTop();
+    ScriptRef WeakRefToTop();
+    void PushShallowCopy(int index);
+    void SwapTop();
+
+    void WriteFieldInt(const char* name, int32_t value);
+    void WriteFieldUnsigned(const char* name, uint32_t value);
+    void WriteFieldFloat(const char* name, float value);
+    void WriteFieldString(const char* name, const char* value);
+
+    // Table walk: StartTableWalk pushes three placeholders; each successful
+    // NextTableEntry leaves key, a copy of the key, and the value on top.
+    int StartTableWalk(int tableIndex);
+    bool NextTableEntry(int tableIndex);
+
+    // Calls the function below `arguments` values under the runtime's
+    // traceback handler; on an error the stack is cut back to below the
+    // function. Returns the Lua status.
+    int CallWithTraceback(int arguments, int results);
+    // The function on top becomes the loader of the module "diva".
+    void InstallModule();
+
+    void FormatTraceback(int level, std::string& text) const;
+    // Writes the traceback to `file`, or standard output when null.
+    void WriteTraceback(VfsFile* file, int level) const;
+    // Writes "-- %s\n" with the message on top and pops it.
+    bool WriteTopMessage(VfsFile* file);
+
+    // String filters over argument 1 (defined with the filter streams).
+    bool PushFilteredByWriter(StreamBase& writer);
+    bool PushFilteredByReader(StreamBase& reader);
+    bool PushBase64Encoded();
+    bool PushDeflated(int level, int windowBits);
+    bool PushInflated(int windowBits);
+
+protected:
+    lua_State* L_;
+};
+
+// A view that restores the stack top it found when it goes away.
+class ScopedLuaStackView : public LuaStackView {
+public:
+    explicit ScopedLuaStackView(lua_State* L) : LuaStackView(L), savedTop_(L ? lua_gettop(L) : 0) {}
+    ScopedLuaStackView(ScopedLuaStackView&& other) noexcept
+        : LuaStackView(other.L_), savedTop_(other.savedTop_)
+    {
+        other.L_ = nullptr;
+    }
+    ScopedLuaStackView(const ScopedLuaStackView&) = delete;
+    ScopedLuaStackView& operator=(const ScopedLuaStackView&) = delete;
+    ~ScopedLuaStackView() override
+    {
+        if (L_ && lua_gettop(L_) != savedTop_)
+            lua_settop(L_, savedTop_);
+    }
+
+private:
+    int savedTop_;
+};

@@ -1,0 +1,262 @@
+#include "rez/REZ.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include <curl/curl.h>
+#include <openssl/conf.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+
+#include "divacore/DIVALogMgr.h"
+#include "divacore/GlobalsRegistry.h"
+#include "divacore/LuaStackView.h"
+#include "divacore/RegisterScriptClasses.h"
+#include "divacore/ScriptRuntime.h"
+#include "platform/FileStatus.h"
+
+namespace {
+
+EngineContext* currentContext = nullptr;
+int currentId = 0;
+int idCounter = 0;
+std::map<int, EngineContext*>* contexts = nullptr;
+bool firstCall = true;
+
+void DefaultHostPrint(const char* text, lua_State* L, int)
+{
+    LogText(L, "%s\n", text);
+}
+
+DisplaySettings DefaultHostGetDisplayMode()
+{
+    DisplaySettings settings;
+    settings.vsync = true;
+    return settings;
+}
+
+void InitialiseProcess()
+{
+    std::srand(uint32_t(std::time(nullptr)));
+    // The file system is started here too once it exists (VfsStartup).
+    OPENSSL_init_ssl(0, nullptr);
+    curl_global_init(CURL_GLOBAL_ALL);
+    contexts = new std::map<int, EngineContext*>;
+    std::atexit(ShutDownEngine);
+    firstCall = false;
+}
+
+}  // namespace
+
+EngineContext* CurrentEngineContext() { return currentContext; }
+int CurrentEngineContextId() { return currentId; }
+
+int NewEngineContext()
+{
+    if (firstCall)
+        InitialiseProcess();
+    auto* context = static_cast<EngineContext*>(std::calloc(1, sizeof(EngineContext)));
+    if (!context)
+        throw std::bad_alloc();
+    ++idCounter;
+    currentContext = context;
+    currentId = idCounter;
+    (*contexts)[currentId] = context;
+    context->hostRecord = nullptr;
+    context->registry = GlobalsRegistry::Create();
+    RegisterScriptClasses(context->registry);
+    context->HostPrint = DefaultHostPrint;
+    return currentId;
+}
+
+void SelectEngineContext(int id)
+{
+    if (id == currentId)
+        return;
+    currentId = id;
+    auto found = contexts ? contexts->find(id) : decltype(contexts->end()){};
+    if (contexts && found != contexts->end()) {
+        currentContext = found->second;
+        GlobalsRegistry::SetCurrent(currentContext->registry);
+    } else {
+        currentContext = nullptr;
+        GlobalsRegistry::SetCurrent(nullptr);
+    }
+}
+
+void FreeEngineContext(EngineContext* context)
+{
+    if (GlobalsRegistry* registry = context->registry) {
+        if (GlobalsRegistry::IsLive(registry)) {
+            // The registry stays entered while it is destroyed, so that
+            // objects released during teardown still find it.
+            GlobalsRegistry* previous = GlobalsRegistry::Current();
+            GlobalsRegistry::SetCurrent(registry);
+            delete registry;
+            GlobalsRegistry::Unregister(registry);
+            GlobalsRegistry::SetCurrent(previous == registry ? nullptr : previous);
+        } else if (GlobalsRegistry::Current() == registry) {
+            GlobalsRegistry::SetCurrent(nullptr);
+        }
+    }
+    std::free(context);
+}
+
+void DeleteEngineContext(int id)
+{
+    SelectEngineContext(id);
+    if (!currentContext)
+        return;
+    FreeEngineContext(currentContext);
+    currentContext = nullptr;
+    contexts->erase(id);
+    SelectEngineContext(0);
+}
+
+void ShutDownEngine()
+{
+    if (contexts) {
+        for (auto& [id, context] : *contexts)
+            FreeEngineContext(context);
+        delete contexts;
+        contexts = nullptr;
+    }
+    currentContext = nullptr;
+    currentId = 0;
+    if (firstCall)
+        return;
+    GlobalsRegistry::FinalizeAll();
+    curl_global_cleanup();
+    CONF_modules_free();
+    EVP_cleanup();
+    CRYPTO_cleanup_all_ex_data();
+    firstCall = true;
+}
+
+void REZUpdate()
+{
+    // The simulation's frame runs here once a simulation is registered.
+}
+
+void REZRender()
+{
+    // The render manager's frame runs here once a render manager is registered.
+}
+
+bool REZRunScript(const char* path)
+{
+    if (!IsRegularFile(path)) {
+        LogText(nullptr, "-- REZRunScript( '%s' ) doesn't exist", path);
+        return false;
+    }
+    ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
+    if (luaL_loadfile(view.State(), path) != 0) {
+        view.WriteTopMessage(nullptr);
+        return false;
+    }
+    view.CallWithTraceback(0, 0);
+    return true;
+}
+
+void PostMouseButtonEvent(int sensor, bool down)
+{
+    // Input reaches the engine once an input manager is registered.
+}
+
+void HostPrintF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogTextV(nullptr, format, args);
+    va_end(args);
+}
+
+void InstallWheelSensor()
+{
+    // Needs the input manager's device 0.
+}
+
+void SetGfxViewRect(int width, int height, int x, int y)
+{
+    // Needs the graphics device.
+}
+
+void SetEnvironmentInt64(const char* key, uint64_t value)
+{
+    // Needs the environment values.
+}
+
+// Host services --------------------------------------------------------------
+
+void CallHostPrint(const char* text, lua_State* L, int reserved)
+{
+    auto fn = currentContext ? currentContext->HostPrint : DefaultHostPrint;
+    if (fn)
+        fn(text, L, reserved);
+}
+
+bool HasHostPrint() { return !currentContext || currentContext->HostPrint != nullptr; }
+
+void CallHostEnterFullscreen()
+{
+    if (currentContext && currentContext->HostEnterFullscreen)
+        currentContext->HostEnterFullscreen();
+}
+
+void CallHostExitFullscreen()
+{
+    if (currentContext && currentContext->HostExitFullscreen)
+        currentContext->HostExitFullscreen();
+}
+
+void CallHostOpenWindow(const char* title, const DisplaySettings* settings)
+{
+    if (currentContext && currentContext->HostOpenWindow)
+        currentContext->HostOpenWindow(title, settings);
+}
+
+void CallHostShowConsole(int show)
+{
+    if (currentContext && currentContext->HostShowConsole)
+        currentContext->HostShowConsole(show);
+}
+
+void CallHostSetSimStep(double step)
+{
+    if (currentContext && currentContext->HostSetSimStep)
+        currentContext->HostSetSimStep(step);
+}
+
+DisplaySettings CallHostGetDisplayMode(bool* provided)
+{
+    auto fn = currentContext ? currentContext->HostGetDisplayMode : DefaultHostGetDisplayMode;
+    if (provided)
+        *provided = fn != nullptr;
+    return fn ? fn() : DisplaySettings{};
+}
+
+bool CallHostSetDisplayMode(const DisplaySettings& settings, bool* provided)
+{
+    auto fn = currentContext ? currentContext->HostSetDisplayMode : [](DisplaySettings) { return false; };
+    if (provided)
+        *provided = fn != nullptr;
+    return fn ? fn(settings) : false;
+}
+
+void CallHostSetCursor(int cursor)
+{
+    if (currentContext && currentContext->HostSetCursor)
+        currentContext->HostSetCursor(cursor);
+}
+
+void CallHostShutdown()
+{
+    if (currentContext && currentContext->HostShutdown)
+        currentContext->HostShutdown();
+}
+
+void* CurrentHostRecord() { return currentContext ? currentContext->hostRecord : nullptr; }

@@ -1,0 +1,62 @@
+#pragma once
+// The host API: the free functions through which a host creates, selects and
+// deletes engine contexts, runs scripts, updates and renders frames, and
+// feeds input and host facts to the engine.
+
+#include <cstdint>
+
+#include "rez/DisplaySettings.h"
+
+struct lua_State;
+class GlobalsRegistry;
+
+// The callbacks through which engine code asks the host for services. An empty
+// slot means the host does not provide that service.
+struct EngineContext {
+    void (*HostEnterFullscreen)();
+    void (*HostPrint)(const char* text, lua_State* L, int reserved);
+    void (*HostExitFullscreen)();
+    void (*HostOpenWindow)(const char* title, const DisplaySettings* settings);
+    void (*HostShowConsole)(int show);
+    void (*HostSetSimStep)(double step);
+    DisplaySettings (*HostGetDisplayMode)();
+    bool (*HostSetDisplayMode)(DisplaySettings settings);
+    void (*HostSetCursor)(int cursor);
+    void (*HostShutdown)();
+    GlobalsRegistry* registry;
+    void* hostRecord;
+};
+
+int NewEngineContext();
+void DeleteEngineContext(int id);
+void SelectEngineContext(int id);
+void FreeEngineContext(EngineContext* context);
+void ShutDownEngine();
+
+EngineContext* CurrentEngineContext();
+int CurrentEngineContextId();
+
+void REZRender();
+void REZUpdate();
+bool REZRunScript(const char* path);
+void PostMouseButtonEvent(int sensor, bool down);
+void HostPrintF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void InstallWheelSensor();
+void SetGfxViewRect(int width, int height, int x, int y);
+void SetEnvironmentInt64(const char* key, uint64_t value);
+
+// Calls a host service the way every engine caller must: the current
+// context's slot, or the no-context default; nothing when that is empty.
+void CallHostPrint(const char* text, lua_State* L, int reserved);
+bool HasHostPrint();
+void CallHostEnterFullscreen();
+void CallHostExitFullscreen();
+void CallHostOpenWindow(const char* title, const DisplaySettings* settings);
+void CallHostShowConsole(int show);
+void CallHostSetSimStep(double step);
+// False in `provided` when the current context's slot is empty.
+DisplaySettings CallHostGetDisplayMode(bool* provided = nullptr);
+bool CallHostSetDisplayMode(const DisplaySettings& settings, bool* provided = nullptr);
+void CallHostSetCursor(int cursor);
+void CallHostShutdown();
+void* CurrentHostRecord();

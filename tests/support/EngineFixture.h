@@ -1,0 +1,32 @@
+#pragma once
+// A fresh engine context per test, deleted afterwards.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "divacore/GlobalsRegistry.h"
+#include "divacore/ScriptRuntime.h"
+#include "rez/REZ.h"
+
+class EngineTest : public ::testing::Test {
+public:
+    void SetUp() override { contextId_ = NewEngineContext(); }
+    void TearDown() override { DeleteEngineContext(contextId_); }
+
+    lua_State* L() { return Registry<ScriptRuntime>()->MainState(); }
+
+    // Runs a chunk on the main state; returns its error message, or "" on success.
+    std::string Run(const std::string& code)
+    {
+        lua_State* state = L();
+        if (luaL_loadstring(state, code.c_str()) != 0 || lua_pcall(state, 0, 0, 0) != 0) {
+            std::string message = lua_tostring(state, -1);
+            lua_pop(state, 1);
+            return message;
+        }
+        return "";
+    }
+
+    int contextId_ = 0;
+};

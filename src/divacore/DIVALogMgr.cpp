@@ -11,3 +11,5 @@ void LogText(lua_State* L, const char* format, ...)
 void LogTextV(lua_State*, const char*, va_list) {}
 void LogById(lua_State*, uint32_t, ...) {}
 void ConsolePrint(const char*, ...) {}
+
+bool LuaParamTypeCheckEnabled() { return true; }

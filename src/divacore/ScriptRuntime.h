@@ -45,6 +45,10 @@ public:
     // Called by every scriptable object's constructor and destructor.
     void OnObjectConstructed(DIVALuaObject* object);
     void OnObjectDestroyed(DIVALuaObject* object);
+    // The object's userdata was collected.
+    void OnUserdataCollected(DIVALuaObject* object) {}
+    // Keeps the creation traceback of an object made by a factory's "new".
+    void RecordCreationTrace(DIVALuaObject* object) {}
 
     static void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize);
     static int OnPanic(lua_State* L);

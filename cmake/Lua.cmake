@@ -22,3 +22,8 @@ add_library(corvanta_lua STATIC IMPORTED GLOBAL)
 set_target_properties(corvanta_lua PROPERTIES IMPORTED_LOCATION ${LUA_WEAK_ARCHIVE})
 add_dependencies(corvanta_lua corvanta_lua_archive)
 target_link_libraries(corvanta_lua INTERFACE m dl)
+
+# An archive member is linked only to resolve a symbol still undefined, and the
+# Lua archive's weak conversion would otherwise resolve the lexer's reference
+# before anything asks for the engine's: request the engine's up front.
+target_link_options(corvanta_lua INTERFACE "LINKER:--undefined=_Z10luaO_str2dPKcPd")

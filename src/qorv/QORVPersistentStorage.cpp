@@ -1,0 +1,6 @@
+#include "qorv/QORVPersistentStorage.h"
+
+QORVPersistentStorage::QORVPersistentStorage()
+{
+    DeclareTypeRecord<QORVPersistentStorage, DIVALuaObject>(this);
+}

@@ -1,0 +1,192 @@
+#include "util/StreamBase.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kCopyBlock = 1024;
+
+// The acceptance rule of every checked move: back to or below the cursor, or
+// anywhere up to a known length.
+bool AcceptsTarget(uint32_t target, uint32_t cursor, uint32_t length)
+{
+    return target <= cursor || (length != kStreamUnknownLength && target <= length);
+}
+
+}  // namespace
+
+int StreamBase::Flush()
+{
+    return 0;
+}
+
+uint32_t StreamBase::GetLength() const
+{
+    return kStreamUnknownLength;
+}
+
+bool StreamBase::IsAtEnd() const
+{
+    return GetCursor() == GetLength();
+}
+
+uint32_t StreamBase::ReadBytes(void*, uint32_t)
+{
+    return 0;
+}
+
+int StreamBase::SetCursor(uint32_t)
+{
+    return -1;
+}
+
+StreamBase::~StreamBase() = default;
+
+uint32_t StreamBase::WriteBytes(const void*, uint32_t)
+{
+    return 0;
+}
+
+int StreamBase::Seek(uint32_t offset, uint32_t whence)
+{
+    if (!CanSeek())
+        return -1;
+    const uint32_t cursor = GetCursor();
+    const uint32_t length = GetLength();
+    uint32_t target = 0;
+    switch (whence) {
+    case STREAM_SEEK_SET:
+        target = offset;
+        break;
+    case STREAM_SEEK_CUR:
+        target = cursor + offset;
+        break;
+    case STREAM_SEEK_END:
+        if (length == kStreamUnknownLength)
+            return -1;
+        target = length + offset;
+        break;
+    default:
+        break;
+    }
+    if (!AcceptsTarget(target, cursor, length))
+        return -1;
+    return SetCursor(target);
+}
+
+uint32_t StreamBase::PeekBytes(void* dest, uint32_t n)
+{
+    const uint32_t caps = QueryCapabilities();
+    if ((caps & (STREAM_CAN_READ | STREAM_CAN_SEEK)) == 0)
+        return 0;
+    const uint32_t cursor = GetCursor();
+    const uint32_t got = ReadBytes(dest, n);
+    if (caps & STREAM_CAN_SEEK)
+        Seek(cursor, STREAM_SEEK_SET);
+    return got;
+}
+
+std::string StreamBase::ReadString(uint32_t n)
+{
+    if (n == 0)
+        return std::string();
+    char stackBuffer[kCopyBlock];
+    std::unique_ptr<char[]> heapBuffer;
+    char* buffer = stackBuffer;
+    if (n > kCopyBlock) {
+        heapBuffer.reset(new char[n]);
+        buffer = heapBuffer.get();
+    }
+    const uint32_t got = ReadBytes(buffer, n);
+    const void* nul = std::memchr(buffer, 0, got);
+    const size_t len = nul ? size_t(static_cast<const char*>(nul) - buffer) : got;
+    return std::string(buffer, len);
+}
+
+std::string StreamBase::ReadPaddedString()
+{
+    const uint32_t length = Read<uint32_t>(0);
+    std::string text = ReadString(length);
+    const uint32_t padding = (4 - length % 4) % 4;
+    if (padding != 0 && CanSeek())
+        Seek(padding, STREAM_SEEK_CUR);
+    return text;
+}
+
+uint32_t StreamBase::WriteStream(StreamBase& source)
+{
+    if (!source.CanRead() || !CanWrite())
+        return 0;
+    unsigned char block[kCopyBlock];
+    uint32_t total = 0;
+    for (;;) {
+        const uint32_t got = source.ReadBytes(block, kCopyBlock);
+        if (got != 0) {
+            const uint32_t put = WriteBytes(block, got);
+            total += put;
+            if (put < got)
+                break;
+        }
+        if (got < kCopyBlock)
+            break;
+    }
+    return total;
+}
+
+uint32_t StreamBase::WriteStream(StreamBase& source, uint32_t n)
+{
+    if (!source.CanRead() || !CanWrite())
+        return 0;
+    unsigned char block[kCopyBlock];
+    uint32_t total = 0;
+    for (;;) {
+        // Short writes do not stop the copy, so total may stay below n while
+        // the source runs on; the request never exceeds what n still allows.
+        const uint32_t request = total < n ? (n - total < kCopyBlock ? n - total : kCopyBlock) : 0;
+        const uint32_t got = source.ReadBytes(block, request);
+        if (got != 0)
+            total += WriteBytes(block, got);
+        if (got < kCopyBlock)
+            break;
+    }
+    return total;
+}
+
+uint32_t StreamBase::Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const uint32_t written = VPrintf(format, args);
+    va_end(args);
+    return written;
+}
+
+uint32_t StreamBase::VPrintf(const char* format, va_list args)
+{
+    if (!CanWrite())
+        return 0;
+    char stackBuffer[kCopyBlock];
+    std::unique_ptr<char[]> heapBuffer;
+    char* buffer = stackBuffer;
+    size_t size = sizeof stackBuffer;
+    int r;
+    for (;;) {
+        va_list attempt;
+        va_copy(attempt, args);
+        r = std::vsnprintf(buffer, size, format, attempt);
+        va_end(attempt);
+        if (r < 0)
+            return 0;  // encoding error: nothing to write
+        if (size_t(r) + 1 < size)
+            break;
+        // Too long, or exactly filling the buffer: grow and format again. The
+        // formatter reports the full length, so the next buffer holds it.
+        size = size_t(r) + 1 > size * 2 ? size_t(r) + 1 : size * 2;
+        heapBuffer.reset(new char[size]);
+        buffer = heapBuffer.get();
+    }
+    if (r == 0)
+        return 0;
+    return WriteBytes(buffer, uint32_t(r));
+}

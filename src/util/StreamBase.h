@@ -13,20 +13,16 @@
 #include <string>
 #include <type_traits>
 
-enum : uint32_t {
-    STREAM_CAN_READ = 1,
-    STREAM_CAN_WRITE = 2,
-    STREAM_CAN_SEEK = 4,
-};
+inline constexpr uint32_t STREAM_CAN_READ = 1;
+inline constexpr uint32_t STREAM_CAN_WRITE = 2;
+inline constexpr uint32_t STREAM_CAN_SEEK = 4;
 
 inline constexpr uint32_t kStreamUnknownLength = 0xFFFFFFFFu;
 inline constexpr uint32_t kStreamNoCursor = 0xFFFFFFFFu;
 
-enum : uint32_t {
-    STREAM_SEEK_SET = 0,
-    STREAM_SEEK_CUR = 1,
-    STREAM_SEEK_END = 2,
-};
+inline constexpr uint32_t STREAM_SEEK_SET = 0;
+inline constexpr uint32_t STREAM_SEEK_CUR = 1;
+inline constexpr uint32_t STREAM_SEEK_END = 2;
 
 class StreamBase {
 public:

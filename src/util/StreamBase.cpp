@@ -1,7 +1,8 @@
 #include "util/StreamBase.h"
 
-#include <cstdio>
 #include <memory>
+
+#include "util/TextUtil.h"
 
 namespace {
 
@@ -166,27 +167,9 @@ uint32_t StreamBase::VPrintf(const char* format, va_list args)
 {
     if (!CanWrite())
         return 0;
-    char stackBuffer[kCopyBlock];
-    std::unique_ptr<char[]> heapBuffer;
-    char* buffer = stackBuffer;
-    size_t size = sizeof stackBuffer;
-    int r;
-    for (;;) {
-        va_list attempt;
-        va_copy(attempt, args);
-        r = std::vsnprintf(buffer, size, format, attempt);
-        va_end(attempt);
-        if (r < 0)
-            return 0;  // encoding error: nothing to write
-        if (size_t(r) + 1 < size)
-            break;
-        // Too long, or exactly filling the buffer: grow and format again. The
-        // formatter reports the full length, so the next buffer holds it.
-        size = size_t(r) + 1 > size * 2 ? size_t(r) + 1 : size * 2;
-        heapBuffer.reset(new char[size]);
-        buffer = heapBuffer.get();
-    }
-    if (r == 0)
+    FormatBuffer buffer;
+    const int r = buffer.Format(format, args);
+    if (r <= 0)
         return 0;
-    return WriteBytes(buffer, uint32_t(r));
+    return WriteBytes(buffer.Data(), uint32_t(r));
 }

@@ -1,7 +1,5 @@
 #include "util/StreamBase.h"
 
-#include <memory>
-
 #include "util/TextUtil.h"
 
 namespace {
@@ -92,17 +90,29 @@ std::string StreamBase::ReadString(uint32_t n)
 {
     if (n == 0)
         return std::string();
-    char stackBuffer[kCopyBlock];
-    std::unique_ptr<char[]> heapBuffer;
-    char* buffer = stackBuffer;
-    if (n > kCopyBlock) {
-        heapBuffer.reset(new char[n]);
-        buffer = heapBuffer.get();
+    std::string text;
+    if (n <= kCopyBlock) {
+        char buffer[kCopyBlock];
+        text.assign(buffer, ReadBytes(buffer, n));
+    } else {
+        // A length read from damaged data may be huge: the text grows with
+        // the bytes that really come, never to the length up front.
+        constexpr uint32_t kPiece = 64 * 1024;
+        for (uint32_t left = n; left != 0;) {
+            const uint32_t want = left < kPiece ? left : kPiece;
+            const size_t at = text.size();
+            text.resize(at + want);
+            const uint32_t got = ReadBytes(text.data() + at, want);
+            text.resize(at + got);
+            if (got < want)
+                break;
+            left -= got;
+        }
     }
-    const uint32_t got = ReadBytes(buffer, n);
-    const void* nul = std::memchr(buffer, 0, got);
-    const size_t len = nul ? size_t(static_cast<const char*>(nul) - buffer) : got;
-    return std::string(buffer, len);
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        text.resize(nul);
+    return text;
 }
 
 std::string StreamBase::ReadPaddedString()

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,8 +163,11 @@ TEST(Base64DecodeStream, TruncatedOrForeignTextEndsShort)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        // A heap block of exactly the text's size: a read past it is a sanitizer finding.
+        std::unique_ptr<char[]> exact(new char[c.text.size() + (c.text.empty() ? 1 : 0)]);
+        std::copy(c.text.begin(), c.text.end(), exact.get());
         FixedBufferStream src;
-        src.OpenReadOnly(c.text.data(), uint32_t(c.text.size()));
+        src.OpenReadOnly(exact.get(), uint32_t(c.text.size()));
         Base64DecodeStream dec;
         dec.Open(&src);
         char buf[32];

@@ -220,6 +220,7 @@ TEST(StreamBase, ReadPaddedString)
         {std::string("\0\0\0\0y", 5), "", 4},
         {std::string("\x02\0", 2), "", 2},                // short length reads as 0
         {std::string("\x09\0\0\0abc", 7), "abc", 7},      // short body: what came
+        {std::string("\xff\xff\xff\xff" "ab", 6), "ab", 6},  // a damaged length reads what is there
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

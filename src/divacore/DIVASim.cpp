@@ -12,9 +12,11 @@ void DIVASim::Finalize()
     RaiseEvent(EVENT_FINALIZE);
 }
 
-// One pass of the action tree per frame.
+// Finished tasks are published before the step, so a completion reaches the
+// scripts in the frame's own action pass.
 void DIVASim::RunFrame()
 {
+    taskThread_.PublishCompleted();
     if (RegistryHas<DIVAActionMgr>())
         Registry<DIVAActionMgr>()->Update(float(step));
 }

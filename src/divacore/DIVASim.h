@@ -6,6 +6,7 @@
 #include "divacore/EventEmitter.h"
 #include "divacore/GlobalsRegistry.h"
 #include "divacore/ScriptClassHolder.h"
+#include "util/TaskWorkerThread.h"
 
 class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     DIVA_SINGLETON_CLASS(DIVASim)
@@ -21,6 +22,12 @@ class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
 
     static int setListener(lua_State* L);
 
+    TaskWorkerThread& TaskThread() { return taskThread_; }
+
     // The fixed length of one simulation step, in seconds.
     double step = 1.0 / 60.0;
+
+private:
+    // Destroyed with the singleton, which stops and joins the thread.
+    TaskWorkerThread taskThread_;
 };

@@ -26,4 +26,5 @@ target_link_libraries(corvanta_lua INTERFACE m dl)
 # An archive member is linked only to resolve a symbol still undefined, and the
 # Lua archive's weak conversion would otherwise resolve the lexer's reference
 # before anything asks for the engine's: request the engine's up front.
-target_link_options(corvanta_lua INTERFACE "LINKER:--undefined=_Z10luaO_str2dPKcPd")
+target_link_options(corvanta_lua INTERFACE
+  "LINKER:--undefined=_Z10luaO_str2dPKcPd" "LINKER:--undefined=luaL_loadfile")

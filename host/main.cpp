@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "divacore/DIVAFmodDesigner.h"
 #include "rez/REZ.h"
 
 namespace {
@@ -20,6 +21,8 @@ int main()
 {
     NewEngineContext();
     CurrentEngineContext()->HostPrint = PrintToConsole;
+    RegistryGetOrCreate<DIVAFmodDesigner>();
+    RegistryGetOrCreate<SingletonClassHolder<DIVAFmodDesigner>>()->Publish();
     bool ran = REZRunScript("main.lua");
     if (!ran)
         std::fprintf(stderr, "corvanta: no runnable main.lua in the current folder\n");

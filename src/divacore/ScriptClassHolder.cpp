@@ -91,8 +91,11 @@ void ScriptClassHolder::PublishSingletonClass(DIVALuaObject* singleton, LuaStack
 int ScriptClassHolder::ExtendFactoryClass(lua_State* L)
 {
     LuaStackView view(L);
-    int classTable = lua_upvalueindex(1);
-    int interfaceTable = lua_upvalueindex(2);
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    int classTable = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    int interfaceTable = lua_gettop(L);
 
     view.PushShallowCopy(classTable);
     int newClass = lua_gettop(L);
@@ -164,7 +167,9 @@ int ScriptClassHolder::NewExtendedInstance(lua_State* L)
 int ScriptClassHolder::ExtendSingletonClass(lua_State* L)
 {
     LuaStackView view(L);
-    int classTable = lua_upvalueindex(2);
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    int classTable = lua_gettop(L);
     view.NewPointerUserdata(lua_type(L, lua_upvalueindex(1)) == LUA_TUSERDATA
                                 ? LuaStackView(L).ReadUserdataPointer(lua_upvalueindex(1))
                                 : nullptr);

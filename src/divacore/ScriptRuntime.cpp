@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "divacore/DIVALogMgr.h"
+#include "divacore/DIVALuaObject.h"
+#include "divacore/LuaStruct.h"
 #include "rez/REZ.h"
 
 ScriptRuntime::~ScriptRuntime()
@@ -64,6 +66,8 @@ void ScriptRuntime::OpenLibraries()
     lua_State* L = mainView_.State();
     ScopedLuaStackView view(L);
     luaL_openlibs(L);
+    lua_pushcfunction(L, &luaopen_struct);
+    lua_call(L, 0, 0);
     lua_pushcfunction(L, &ScriptRuntime::OpenDebugModule);
     view.InstallModule();
     lua_pop(L, 1);
@@ -76,6 +80,7 @@ int ScriptRuntime::OpenDebugModule(lua_State* L)
 {
     static const luaL_Reg functions[] = {
         {"debugCall", &ScriptRuntime::debugCall},
+        {"deleteLuaData", &ScriptRuntime::deleteLuaData},
         {"traceback", &ScriptRuntime::traceback},
         {nullptr, nullptr},
     };
@@ -168,5 +173,19 @@ int ScriptRuntime::debugCall(lua_State* L)
     if (lua_pcall(L, 0, 0, handler) != 0)
         lua_pop(L, 1);  // the handler already reported the error
     lua_remove(L, handler);
+    return 0;
+}
+
+// Destroys the object bound to argument 1 at once. An object that native
+// holders still hold is not destroyed under them: it only loses its Lua side.
+int ScriptRuntime::deleteLuaData(lua_State* L)
+{
+    DIVALuaObject* object = DIVALuaObject::FromUserdata(L, 1);
+    if (!object)
+        return 0;
+    if (object->StrongCount() > 0)
+        object->DetachUserdata();
+    else
+        delete object;
     return 0;
 }

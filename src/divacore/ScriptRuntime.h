@@ -56,6 +56,7 @@ public:
     // Functions of the module "diva".
     static int traceback(lua_State* L);
     static int debugCall(lua_State* L);
+    static int deleteLuaData(lua_State* L);
 
 private:
     static int OpenDebugModule(lua_State* L);

@@ -14,6 +14,11 @@ std::string UnderDocuments(const char* tail)
 
 }  // namespace
 
+QORVPersistentStorage::QORVPersistentStorage()
+{
+    DeclareTypeRecord<QORVPersistentStorage, DIVALuaObject>(this);
+}
+
 std::string QORVPersistentStorage::GetDocumentsFolder() { return DocumentsFolder(); }
 std::string QORVPersistentStorage::GetCompanyFolder() { return UnderDocuments("/Qorv"); }
 std::string QORVPersistentStorage::GetGameFolder() { return UnderDocuments("/Qorv/Corvanta"); }

@@ -5,8 +5,13 @@
 
 #include <string>
 
-class QORVPersistentStorage {
-public:
+#include "divacore/ScriptClassHolder.h"
+
+class QORVPersistentStorage : public virtual DIVALuaObject {
+    DIVA_SINGLETON_CLASS(QORVPersistentStorage)
+
+    QORVPersistentStorage();
+
     // Each path has '/' separators and no trailing slash. All are empty when
     // the system names no documents folder.
     static std::string GetDocumentsFolder();
@@ -14,7 +19,7 @@ public:
     static std::string GetGameFolder();
     static std::string GetLogsFolder();
 
-    // Makes the documents, company, game and logs folders where missing; true when the
-    // logs folder exists afterwards.
+    // Makes the documents, company, game and logs folders where missing; true
+    // when the logs folder exists afterwards.
     static bool CreateLogsFolder();
 };

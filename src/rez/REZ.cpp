@@ -12,7 +12,12 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 
+#include "divacore/DIVAGfxDevice.h"
+#include "divacore/DIVAInputMgr.h"
 #include "divacore/DIVALogMgr.h"
+#include "divacore/DIVARenderMgr.h"
+#include "divacore/DIVASim.h"
+#include "divacore/DIVAWheelSensor.h"
 #include "divacore/GlobalsRegistry.h"
 #include "divacore/LuaStackView.h"
 #include "divacore/RegisterScriptClasses.h"
@@ -139,12 +144,12 @@ void ShutDownEngine()
 
 void REZUpdate()
 {
-    // The simulation's frame runs here once a simulation is registered.
+    Registry<DIVASim>()->RunFrame();
 }
 
 void REZRender()
 {
-    // The render manager's frame runs here once a render manager is registered.
+    Registry<DIVARenderMgr>()->RenderFrame();
 }
 
 bool REZRunScript(const char* path)
@@ -164,7 +169,7 @@ bool REZRunScript(const char* path)
 
 void PostMouseButtonEvent(int sensor, bool down)
 {
-    // Input reaches the engine once an input manager is registered.
+    Registry<DIVAInputMgr>()->WriteButtonRecord(0, uint8_t(sensor), down ? 1 : 0);
 }
 
 void HostPrintF(const char* format, ...)
@@ -177,12 +182,24 @@ void HostPrintF(const char* format, ...)
 
 void InstallWheelSensor()
 {
-    // Needs the input manager's device 0.
+    DIVAInputMgr* input = Registry<DIVAInputMgr>();
+    DIVAInputDevice* device = input->Device(0);
+    if (!device || device->SensorCount() <= 2)
+        return;
+    auto* wheel = new DIVAWheelSensor;
+    wheel->sensorType = SENSOR_WHEEL;
+    wheel->name = "wheel";
+    device->SetSensor(2, wheel);
+
+    ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
+    device->PushSelf(view);
+    wheel->PushSelf(view);
+    lua_setfield(view.State(), -2, "wheel");
 }
 
 void SetGfxViewRect(int width, int height, int x, int y)
 {
-    // Needs the graphics device.
+    Registry<DIVAGfxDevice>()->SetViewRect(width, height, x, y);
 }
 
 void SetEnvironmentInt64(const char* key, uint64_t value)

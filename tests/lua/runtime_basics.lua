@@ -12,3 +12,11 @@ assert(reached)
 local co = coroutine.create(function() coroutine.yield() end)
 coroutine.resume(co)
 assert(select("#", diva.traceback("from a coroutine", co)) == 0)
+
+-- The struct library is open under its name and keeps the 32-bit layout.
+assert(struct and package.loaded.struct == struct)
+assert(struct.size("i") == 4 and struct.size("l") == 4 and struct.size("T") == 4)
+assert(struct.unpack("<i", struct.pack("<i", -7)) == -7)
+
+-- The number conversion reads the Windows run-time's infinity texts.
+assert(tonumber("1.#INF") == math.huge and "1.#ind" + 0 == math.huge)

@@ -1,0 +1,6 @@
+#include "divacore/DIVAAnim.h"
+
+DIVAAnim::DIVAAnim()
+{
+    DeclareTypeRecord<DIVAAnim, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAAnimCurve.h"
+
+DIVAAnimCurve::DIVAAnimCurve()
+{
+    DeclareTypeRecord<DIVAAnimCurve, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAAnimCurveQuat.h"
+
+DIVAAnimCurveQuat::DIVAAnimCurveQuat()
+{
+    DeclareTypeRecord<DIVAAnimCurveQuat, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAAnimCurveVec.h"
+
+DIVAAnimCurveVec::DIVAAnimCurveVec()
+{
+    DeclareTypeRecord<DIVAAnimCurveVec, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVABitmapFontReader.h"
+
+DIVABitmapFontReader::DIVABitmapFontReader()
+{
+    DeclareTypeRecord<DIVABitmapFontReader, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVABoundsDeck.h"
+
+DIVABoundsDeck::DIVABoundsDeck()
+{
+    DeclareTypeRecord<DIVABoundsDeck, DIVALuaObject>(this);
+}

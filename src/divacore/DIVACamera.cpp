@@ -1,0 +1,6 @@
+#include "divacore/DIVACamera.h"
+
+DIVACamera::DIVACamera()
+{
+    DeclareTypeRecord<DIVACamera, DIVALuaObject>(this);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "divacore/ScriptClassHolder.h"
+
+class DIVACameraAnchor2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVACameraAnchor2D)
+
+    DIVACameraAnchor2D();
+};

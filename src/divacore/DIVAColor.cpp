@@ -1,0 +1,6 @@
+#include "divacore/DIVAColor.h"
+
+DIVAColor::DIVAColor()
+{
+    DeclareTypeRecord<DIVAColor, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVACoroutine.h"
+
+DIVACoroutine::DIVACoroutine()
+{
+    DeclareTypeRecord<DIVACoroutine, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVADataBuffer.h"
+
+DIVADataBuffer::DIVADataBuffer()
+{
+    DeclareTypeRecord<DIVADataBuffer, DIVALuaObject>(this);
+}

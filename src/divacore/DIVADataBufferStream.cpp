@@ -1,0 +1,6 @@
+#include "divacore/DIVADataBufferStream.h"
+
+DIVADataBufferStream::DIVADataBufferStream()
+{
+    DeclareTypeRecord<DIVADataBufferStream, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVADataIOAction.h"
+
+DIVADataIOAction::DIVADataIOAction()
+{
+    DeclareTypeRecord<DIVADataIOAction, DIVALuaObject>(this);
+}

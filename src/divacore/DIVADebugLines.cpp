@@ -1,0 +1,6 @@
+#include "divacore/DIVADebugLines.h"
+
+DIVADebugLines::DIVADebugLines()
+{
+    DeclareTypeRecord<DIVADebugLines, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVADeckRemapper.h"
+
+DIVADeckRemapper::DIVADeckRemapper()
+{
+    DeclareTypeRecord<DIVADeckRemapper, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVADeserializer.h"
+
+DIVADeserializer::DIVADeserializer()
+{
+    DeclareTypeRecord<DIVADeserializer, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVADraw.h"
+
+DIVADraw::DIVADraw()
+{
+    DeclareTypeRecord<DIVADraw, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAEaseDriver.h"
+
+DIVAEaseDriver::DIVAEaseDriver()
+{
+    DeclareTypeRecord<DIVAEaseDriver, DIVALuaObject>(this);
+}

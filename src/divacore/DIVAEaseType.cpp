@@ -1,0 +1,6 @@
+#include "divacore/DIVAEaseType.h"
+
+DIVAEaseType::DIVAEaseType()
+{
+    DeclareTypeRecord<DIVAEaseType, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAEnvironment.h"
+
+DIVAEnvironment::DIVAEnvironment()
+{
+    DeclareTypeRecord<DIVAEnvironment, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAFileStream.h"
+
+DIVAFileStream::DIVAFileStream()
+{
+    DeclareTypeRecord<DIVAFileStream, DIVALuaObject>(this);
+}

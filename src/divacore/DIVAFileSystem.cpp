@@ -1,0 +1,6 @@
+#include "divacore/DIVAFileSystem.h"
+
+DIVAFileSystem::DIVAFileSystem()
+{
+    DeclareTypeRecord<DIVAFileSystem, DIVALuaObject>(this);
+}

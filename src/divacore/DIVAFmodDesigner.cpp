@@ -1,0 +1,6 @@
+#include "divacore/DIVAFmodDesigner.h"
+
+DIVAFmodDesigner::DIVAFmodDesigner()
+{
+    DeclareTypeRecord<DIVAFmodDesigner, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAFont.h"
+
+DIVAFont::DIVAFont()
+{
+    DeclareTypeRecord<DIVAFont, DIVALuaObject>(this);
+}

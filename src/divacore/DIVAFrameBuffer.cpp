@@ -1,0 +1,6 @@
+#include "divacore/DIVAFrameBuffer.h"
+
+DIVAFrameBuffer::DIVAFrameBuffer()
+{
+    DeclareTypeRecord<DIVAFrameBuffer, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAFreeTypeFontReader.h"
+
+DIVAFreeTypeFontReader::DIVAFreeTypeFontReader()
+{
+    DeclareTypeRecord<DIVAFreeTypeFontReader, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAGfxDevice.h"
+
+DIVAGfxDevice::DIVAGfxDevice()
+{
+    DeclareTypeRecord<DIVAGfxDevice, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAGlyphCache.h"
+
+DIVAGlyphCache::DIVAGlyphCache()
+{
+    DeclareTypeRecord<DIVAGlyphCache, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAGrid.h"
+
+DIVAGrid::DIVAGrid()
+{
+    DeclareTypeRecord<DIVAGrid, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAGridPathGraph.h"
+
+DIVAGridPathGraph::DIVAGridPathGraph()
+{
+    DeclareTypeRecord<DIVAGridPathGraph, DIVALuaObject>(this);
+}

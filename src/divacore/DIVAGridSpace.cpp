@@ -1,0 +1,6 @@
+#include "divacore/DIVAGridSpace.h"
+
+DIVAGridSpace::DIVAGridSpace()
+{
+    DeclareTypeRecord<DIVAGridSpace, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAHashWriter.h"
+
+DIVAHashWriter::DIVAHashWriter()
+{
+    DeclareTypeRecord<DIVAHashWriter, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAHttpTaskCurl.h"
+
+DIVAHttpTaskCurl::DIVAHttpTaskCurl()
+{
+    DeclareTypeRecord<DIVAHttpTaskCurl, DIVALuaObject>(this);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "divacore/ScriptClassHolder.h"
+
+class DIVAHttpTaskCurl : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVAHttpTaskCurl)
+
+    DIVAHttpTaskCurl();
+};

@@ -1,0 +1,6 @@
+#include "divacore/DIVAImage.h"
+
+DIVAImage::DIVAImage()
+{
+    DeclareTypeRecord<DIVAImage, DIVALuaObject>(this);
+}

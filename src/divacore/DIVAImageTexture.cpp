@@ -1,0 +1,6 @@
+#include "divacore/DIVAImageTexture.h"
+
+DIVAImageTexture::DIVAImageTexture()
+{
+    DeclareTypeRecord<DIVAImageTexture, DIVALuaObject>(this);
+}

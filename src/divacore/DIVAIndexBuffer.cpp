@@ -1,0 +1,6 @@
+#include "divacore/DIVAIndexBuffer.h"
+
+DIVAIndexBuffer::DIVAIndexBuffer()
+{
+    DeclareTypeRecord<DIVAIndexBuffer, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAJsonParser.h"
+
+DIVAJsonParser::DIVAJsonParser()
+{
+    DeclareTypeRecord<DIVAJsonParser, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVALayer.h"
+
+DIVALayer::DIVALayer()
+{
+    DeclareTypeRecord<DIVALayer, DIVALuaObject>(this);
+}

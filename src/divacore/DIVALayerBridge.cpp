@@ -1,0 +1,6 @@
+#include "divacore/DIVALayerBridge.h"
+
+DIVALayerBridge::DIVALayerBridge()
+{
+    DeclareTypeRecord<DIVALayerBridge, DIVALuaObject>(this);
+}

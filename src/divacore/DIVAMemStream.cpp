@@ -1,0 +1,6 @@
+#include "divacore/DIVAMemStream.h"
+
+DIVAMemStream::DIVAMemStream()
+{
+    DeclareTypeRecord<DIVAMemStream, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAMesh.h"
+
+DIVAMesh::DIVAMesh()
+{
+    DeclareTypeRecord<DIVAMesh, DIVALuaObject>(this);
+}

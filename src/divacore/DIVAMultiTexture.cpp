@@ -1,0 +1,6 @@
+#include "divacore/DIVAMultiTexture.h"
+
+DIVAMultiTexture::DIVAMultiTexture()
+{
+    DeclareTypeRecord<DIVAMultiTexture, DIVALuaObject>(this);
+}

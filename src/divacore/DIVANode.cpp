@@ -1,0 +1,6 @@
+#include "divacore/DIVANode.h"
+
+DIVANode::DIVANode()
+{
+    DeclareTypeRecord<DIVANode, DIVALuaObject>(this);
+}

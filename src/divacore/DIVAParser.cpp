@@ -1,0 +1,6 @@
+#include "divacore/DIVAParser.h"
+
+DIVAParser::DIVAParser()
+{
+    DeclareTypeRecord<DIVAParser, DIVALuaObject>(this);
+}

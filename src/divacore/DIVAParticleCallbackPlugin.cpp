@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticleCallbackPlugin.h"
+
+DIVAParticleCallbackPlugin::DIVAParticleCallbackPlugin()
+{
+    DeclareTypeRecord<DIVAParticleCallbackPlugin, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticleDistanceEmitter.h"
+
+DIVAParticleDistanceEmitter::DIVAParticleDistanceEmitter()
+{
+    DeclareTypeRecord<DIVAParticleDistanceEmitter, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticleEmitter.h"
+
+DIVAParticleEmitter::DIVAParticleEmitter()
+{
+    DeclareTypeRecord<DIVAParticleEmitter, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticleForce.h"
+
+DIVAParticleForce::DIVAParticleForce()
+{
+    DeclareTypeRecord<DIVAParticleForce, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticlePexPlugin.h"
+
+DIVAParticlePexPlugin::DIVAParticlePexPlugin()
+{
+    DeclareTypeRecord<DIVAParticlePexPlugin, DIVALuaObject>(this);
+}

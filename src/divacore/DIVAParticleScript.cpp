@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticleScript.h"
+
+DIVAParticleScript::DIVAParticleScript()
+{
+    DeclareTypeRecord<DIVAParticleScript, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticleState.h"
+
+DIVAParticleState::DIVAParticleState()
+{
+    DeclareTypeRecord<DIVAParticleState, DIVALuaObject>(this);
+}

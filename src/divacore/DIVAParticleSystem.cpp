@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticleSystem.h"
+
+DIVAParticleSystem::DIVAParticleSystem()
+{
+    DeclareTypeRecord<DIVAParticleSystem, DIVALuaObject>(this);
+}

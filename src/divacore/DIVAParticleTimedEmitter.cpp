@@ -1,0 +1,6 @@
+#include "divacore/DIVAParticleTimedEmitter.h"
+
+DIVAParticleTimedEmitter::DIVAParticleTimedEmitter()
+{
+    DeclareTypeRecord<DIVAParticleTimedEmitter, DIVALuaObject>(this);
+}

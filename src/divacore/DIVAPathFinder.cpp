@@ -1,0 +1,6 @@
+#include "divacore/DIVAPathFinder.h"
+
+DIVAPathFinder::DIVAPathFinder()
+{
+    DeclareTypeRecord<DIVAPathFinder, DIVALuaObject>(this);
+}

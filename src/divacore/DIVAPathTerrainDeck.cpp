@@ -1,0 +1,6 @@
+#include "divacore/DIVAPathTerrainDeck.h"
+
+DIVAPathTerrainDeck::DIVAPathTerrainDeck()
+{
+    DeclareTypeRecord<DIVAPathTerrainDeck, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAProp.h"
+
+DIVAProp::DIVAProp()
+{
+    DeclareTypeRecord<DIVAProp, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVARenderMgr.h"
+
+DIVARenderMgr::DIVARenderMgr()
+{
+    DeclareTypeRecord<DIVARenderMgr, DIVALuaObject>(this);
+}

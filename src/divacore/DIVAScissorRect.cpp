@@ -1,0 +1,6 @@
+#include "divacore/DIVAScissorRect.h"
+
+DIVAScissorRect::DIVAScissorRect()
+{
+    DeclareTypeRecord<DIVAScissorRect, DIVALuaObject>(this);
+}

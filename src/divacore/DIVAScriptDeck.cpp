@@ -1,0 +1,6 @@
+#include "divacore/DIVAScriptDeck.h"
+
+DIVAScriptDeck::DIVAScriptDeck()
+{
+    DeclareTypeRecord<DIVAScriptDeck, DIVALuaObject>(this);
+}

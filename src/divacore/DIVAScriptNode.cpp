@@ -1,0 +1,6 @@
+#include "divacore/DIVAScriptNode.h"
+
+DIVAScriptNode::DIVAScriptNode()
+{
+    DeclareTypeRecord<DIVAScriptNode, DIVALuaObject>(this);
+}

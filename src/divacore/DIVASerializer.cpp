@@ -1,0 +1,6 @@
+#include "divacore/DIVASerializer.h"
+
+DIVASerializer::DIVASerializer()
+{
+    DeclareTypeRecord<DIVASerializer, DIVALuaObject>(this);
+}

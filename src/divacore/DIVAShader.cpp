@@ -1,0 +1,6 @@
+#include "divacore/DIVAShader.h"
+
+DIVAShader::DIVAShader()
+{
+    DeclareTypeRecord<DIVAShader, DIVALuaObject>(this);
+}

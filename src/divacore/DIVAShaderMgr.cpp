@@ -1,0 +1,6 @@
+#include "divacore/DIVAShaderMgr.h"
+
+DIVAShaderMgr::DIVAShaderMgr()
+{
+    DeclareTypeRecord<DIVAShaderMgr, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAStaticGlyphCache.h"
+
+DIVAStaticGlyphCache::DIVAStaticGlyphCache()
+{
+    DeclareTypeRecord<DIVAStaticGlyphCache, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAStreamReader.h"
+
+DIVAStreamReader::DIVAStreamReader()
+{
+    DeclareTypeRecord<DIVAStreamReader, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAStreamWriter.h"
+
+DIVAStreamWriter::DIVAStreamWriter()
+{
+    DeclareTypeRecord<DIVAStreamWriter, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVATextBox.h"
+
+DIVATextBox::DIVATextBox()
+{
+    DeclareTypeRecord<DIVATextBox, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVATextBundle.h"
+
+DIVATextBundle::DIVATextBundle()
+{
+    DeclareTypeRecord<DIVATextBundle, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVATextStyle.h"
+
+DIVATextStyle::DIVATextStyle()
+{
+    DeclareTypeRecord<DIVATextStyle, DIVALuaObject>(this);
+}

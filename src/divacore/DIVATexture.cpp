@@ -1,0 +1,6 @@
+#include "divacore/DIVATexture.h"
+
+DIVATexture::DIVATexture()
+{
+    DeclareTypeRecord<DIVATexture, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVATimer.h"
+
+DIVATimer::DIVATimer()
+{
+    DeclareTypeRecord<DIVATimer, DIVALuaObject>(this);
+}

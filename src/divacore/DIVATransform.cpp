@@ -1,0 +1,6 @@
+#include "divacore/DIVATransform.h"
+
+DIVATransform::DIVATransform()
+{
+    DeclareTypeRecord<DIVATransform, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAVertexBuffer.h"
+
+DIVAVertexBuffer::DIVAVertexBuffer()
+{
+    DeclareTypeRecord<DIVAVertexBuffer, DIVALuaObject>(this);
+}

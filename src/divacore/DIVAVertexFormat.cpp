@@ -1,0 +1,6 @@
+#include "divacore/DIVAVertexFormat.h"
+
+DIVAVertexFormat::DIVAVertexFormat()
+{
+    DeclareTypeRecord<DIVAVertexFormat, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAViewport.h"
+
+DIVAViewport::DIVAViewport()
+{
+    DeclareTypeRecord<DIVAViewport, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "divacore/DIVAXmlParser.h"
+
+DIVAXmlParser::DIVAXmlParser()
+{
+    DeclareTypeRecord<DIVAXmlParser, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "divacore/GlobalsRegistry.h"
+
+class HttpTransferManager : public RegistrySingleton<HttpTransferManager> {
+};

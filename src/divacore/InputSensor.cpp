@@ -1,0 +1,6 @@
+#include "divacore/InputSensor.h"
+
+InputSensor::InputSensor(SensorType type) : sensorType(type)
+{
+    DeclareTypeRecord<InputSensor, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "divacore/GlobalsRegistry.h"
+
+class VertexFormatPresets : public RegistrySingleton<VertexFormatPresets> {
+};

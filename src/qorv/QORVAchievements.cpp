@@ -1,0 +1,6 @@
+#include "qorv/QORVAchievements.h"
+
+QORVAchievements::QORVAchievements()
+{
+    DeclareTypeRecord<QORVAchievements, DIVALuaObject>(this);
+}

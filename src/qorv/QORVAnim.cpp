@@ -1,0 +1,6 @@
+#include "qorv/QORVAnim.h"
+
+QORVAnim::QORVAnim()
+{
+    DeclareTypeRecord<QORVAnim, DIVALuaObject>(this);
+}

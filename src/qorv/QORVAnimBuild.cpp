@@ -1,0 +1,6 @@
+#include "qorv/QORVAnimBuild.h"
+
+QORVAnimBuild::QORVAnimBuild()
+{
+    DeclareTypeRecord<QORVAnimBuild, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVAnimDef.h"
+
+QORVAnimDef::QORVAnimDef()
+{
+    DeclareTypeRecord<QORVAnimDef, DIVALuaObject>(this);
+}

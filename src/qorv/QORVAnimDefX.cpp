@@ -1,0 +1,6 @@
+#include "qorv/QORVAnimDefX.h"
+
+QORVAnimDefX::QORVAnimDefX()
+{
+    DeclareTypeRecord<QORVAnimDefX, DIVALuaObject>(this);
+}

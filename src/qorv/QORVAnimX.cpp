@@ -1,0 +1,6 @@
+#include "qorv/QORVAnimX.h"
+
+QORVAnimX::QORVAnimX()
+{
+    DeclareTypeRecord<QORVAnimX, DIVALuaObject>(this);
+}

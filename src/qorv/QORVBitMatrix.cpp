@@ -1,0 +1,6 @@
+#include "qorv/QORVBitMatrix.h"
+
+QORVBitMatrix::QORVBitMatrix()
+{
+    DeclareTypeRecord<QORVBitMatrix, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVDynamicTexture.h"
+
+QORVDynamicTexture::QORVDynamicTexture()
+{
+    DeclareTypeRecord<QORVDynamicTexture, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVFileBlob.h"
+
+QORVFileBlob::QORVFileBlob()
+{
+    DeclareTypeRecord<QORVFileBlob, DIVALuaObject>(this);
+}

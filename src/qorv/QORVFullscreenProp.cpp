@@ -1,0 +1,6 @@
+#include "qorv/QORVFullscreenProp.h"
+
+QORVFullscreenProp::QORVFullscreenProp()
+{
+    DeclareTypeRecord<QORVFullscreenProp, DIVALuaObject>(this);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "divacore/ScriptClassHolder.h"
+
+class QORVFullscreenProp : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(QORVFullscreenProp)
+
+    QORVFullscreenProp();
+};

@@ -1,0 +1,6 @@
+#include "qorv/QORVMesh.h"
+
+QORVMesh::QORVMesh()
+{
+    DeclareTypeRecord<QORVMesh, DIVALuaObject>(this);
+}

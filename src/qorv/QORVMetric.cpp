@@ -1,0 +1,6 @@
+#include "qorv/QORVMetric.h"
+
+QORVMetric::QORVMetric()
+{
+    DeclareTypeRecord<QORVMetric, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVModel.h"
+
+QORVModel::QORVModel()
+{
+    DeclareTypeRecord<QORVModel, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVPostProcess.h"
+
+QORVPostProcess::QORVPostProcess()
+{
+    DeclareTypeRecord<QORVPostProcess, DIVALuaObject>(this);
+}

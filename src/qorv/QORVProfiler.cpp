@@ -1,0 +1,6 @@
+#include "qorv/QORVProfiler.h"
+
+QORVProfiler::QORVProfiler()
+{
+    DeclareTypeRecord<QORVProfiler, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVRenderGroup.h"
+
+QORVRenderGroup::QORVRenderGroup()
+{
+    DeclareTypeRecord<QORVRenderGroup, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVRenderTarget.h"
+
+QORVRenderTarget::QORVRenderTarget()
+{
+    DeclareTypeRecord<QORVRenderTarget, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVResource.h"
+
+QORVResource::QORVResource()
+{
+    DeclareTypeRecord<QORVResource, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVResourceMgr.h"
+
+QORVResourceMgr::QORVResourceMgr()
+{
+    DeclareTypeRecord<QORVResourceMgr, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVShaderUniforms.h"
+
+QORVShaderUniforms::QORVShaderUniforms()
+{
+    DeclareTypeRecord<QORVShaderUniforms, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVShadowMap.h"
+
+QORVShadowMap::QORVShadowMap()
+{
+    DeclareTypeRecord<QORVShadowMap, DIVALuaObject>(this);
+}

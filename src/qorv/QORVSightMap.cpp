@@ -1,0 +1,6 @@
+#include "qorv/QORVSightMap.h"
+
+QORVSightMap::QORVSightMap()
+{
+    DeclareTypeRecord<QORVSightMap, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVSteamWorkshop.h"
+
+QORVSteamWorkshop::QORVSteamWorkshop()
+{
+    DeclareTypeRecord<QORVSteamWorkshop, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVSurface.h"
+
+QORVSurface::QORVSurface()
+{
+    DeclareTypeRecord<QORVSurface, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVTextModule.h"
+
+QORVTextModule::QORVTextModule()
+{
+    DeclareTypeRecord<QORVTextModule, DIVALuaObject>(this);
+}

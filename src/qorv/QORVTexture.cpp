@@ -1,0 +1,6 @@
+#include "qorv/QORVTexture.h"
+
+QORVTexture::QORVTexture()
+{
+    DeclareTypeRecord<QORVTexture, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "qorv/QORVTheoraDeck.h"
+
+QORVTheoraDeck::QORVTheoraDeck()
+{
+    DeclareTypeRecord<QORVTheoraDeck, DIVALuaObject>(this);
+}

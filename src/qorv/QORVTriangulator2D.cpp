@@ -1,0 +1,6 @@
+#include "qorv/QORVTriangulator2D.h"
+
+QORVTriangulator2D::QORVTriangulator2D()
+{
+    DeclareTypeRecord<QORVTriangulator2D, DIVALuaObject>(this);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Bounds of props and decks: min and max corners on each axis.
+
+#include "util/Vec3.h"
+
+struct AffineMatrix;
+struct Matrix4x4;
+
+struct AxisAlignedBox {
+    Vec3 min;
+    Vec3 max;
+
+    // Bounds of the parallelepiped spanned by three edges from an origin.
+    void FromOriginAndEdges(const Vec3& origin, const Vec3& xEdge, const Vec3& yEdge, const Vec3& zEdge);
+    void InsetByEpsilon();
+    void TransformAffine(const AffineMatrix& matrix);
+    // Uses only the affine part: the result is not divided by w.
+    void TransformMatrix(const Matrix4x4& matrix);
+};

@@ -305,6 +305,7 @@ int VfsReopen(const char* path, const char* mode, VfsFile* file)
         file->isPipe ? platform::ClosePipe(file->file) : std::fclose(file->file);
     file->file = nullptr;
     file->isPipe = 0;
+    file->isArchive = 0;
     file->stream.reset();
     return OpenOn(*file, path, "rb") ? 0 : -1;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -275,8 +276,101 @@ TEST_F(VfsDisk, ArchiveHandlesGetLinesAndBytes)
     EXPECT_EQ(VfsGetc(f), 'a');
     VfsClose(f);
 
+    // A failed reopen leaves a handle that reads nothing and still closes.
+    f = VfsOpen((temp / "m/lines.txt").c_str(), "r");
+    EXPECT_EQ(VfsReopen((temp / "m/absent.txt").c_str(), "r", f), -1);
+    EXPECT_EQ(VfsRead(buffer, 1, 4, f), 0u);
+    EXPECT_EQ(VfsGetc(f), -1);
+    EXPECT_EQ(VfsClose(f), 0);
+
     // A folder of the archive that does not exist hides its files.
     EXPECT_EQ(VfsOpen((temp / "m/none/lines.txt").c_str(), "r"), nullptr);
+}
+
+// Any MountableArchive mounts like a zip archive; one that fills stat
+// records (as package mount directories do) answers VfsStat.
+class StringArchive : public MountableArchive {
+public:
+    class Entry : public ArchiveEntry {
+    public:
+        std::string data;
+    };
+
+    class Stream : public ArchiveStream {
+    public:
+        explicit Stream(std::string data) : data_(std::move(data)) {}
+        uint32_t Read(void* buffer, uint32_t count) override
+        {
+            const uint32_t n = std::min<uint32_t>(count, uint32_t(data_.size()) - cursor_);
+            std::memcpy(buffer, data_.data() + cursor_, n);
+            cursor_ += n;
+            return n;
+        }
+        int Seek(int64_t offset, int whence) override
+        {
+            const int64_t target = (whence == SEEK_CUR ? cursor_ : whence == SEEK_END ? data_.size() : 0) + offset;
+            if (target < 0 || target > int64_t(data_.size()))
+                return -1;
+            cursor_ = uint32_t(target);
+            return 0;
+        }
+        uint32_t Tell() const override { return cursor_; }
+        int Ungetc(int) override { return -1; }
+        int IsAtEnd() const override { return cursor_ >= data_.size(); }
+
+    private:
+        std::string data_;
+        uint32_t cursor_ = 0;
+    };
+
+    void Add(const std::string& path, const std::string& data)
+    {
+        auto entry = std::make_unique<Entry>();
+        entry->data = data;
+        AddEntry(std::move(entry), path, this);
+    }
+
+    std::unique_ptr<ArchiveStream> OpenStream(const std::string& localPath) override
+    {
+        auto* entry = static_cast<Entry*>(FindEntry(localPath));
+        return entry ? std::make_unique<Stream>(entry->data) : nullptr;
+    }
+
+    int Stat(const std::string& localPath, VfsStatRecord& record) override
+    {
+        if (auto* entry = static_cast<Entry*>(FindEntry(localPath))) {
+            record.exists = 1;
+            record.isDirectory = 0;
+            record.size = uint32_t(entry->data.size());
+        } else if (root.FindSubDir(localPath.empty() || localPath.back() == '/' ? localPath : localPath + "/")) {
+            record.exists = 1;
+            record.isDirectory = 1;
+        }
+        return 0;
+    }
+};
+
+TEST_F(VfsDisk, OtherArchivesPlugInThroughMountArchive)
+{
+    auto archive = std::make_unique<StringArchive>();
+    archive->Add("docs/readme.txt", "read me");
+    VirtualFileSystem& vfs = VirtualFileSystem::Instance();
+    ASSERT_EQ(vfs.MountArchive((temp / "pkg").c_str(), std::move(archive)), 0);
+
+    EXPECT_EQ(ReadAll(temp / "pkg/docs/readme.txt"), "read me");
+    VfsStatRecord record;
+    ASSERT_EQ(VfsStat((temp / "pkg/docs/readme.txt").c_str(), record), 0);
+    EXPECT_EQ(record.exists, 1);
+    EXPECT_EQ(record.size, 7u);
+    ASSERT_EQ(VfsStat((temp / "pkg/docs").c_str(), record), 0);
+    EXPECT_EQ(record.isDirectory, 1);
+    ASSERT_EQ(vfs.SetWorkingDirectory((temp / "pkg/docs").c_str()), 0);
+    EXPECT_EQ(ReadAll("readme.txt"), "read me");
+    EXPECT_EQ(VfsOpen("readme.txt", "w"), nullptr);
+
+    EXPECT_EQ(vfs.MountArchive((temp / "pkg").c_str(), nullptr), 0);
+    EXPECT_EQ(vfs.FindMount(temp / "pkg/"), nullptr);
+    EXPECT_EQ(vfs.MountArchive(nullptr, std::make_unique<StringArchive>()), -1);
 }
 
 TEST_F(VfsDisk, RelativeOpensFollowAWorkingDirectoryInsideAMount)

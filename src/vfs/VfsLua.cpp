@@ -553,7 +553,7 @@ struct ChunkSource {
     char buffer[LUAL_BUFFERSIZE];
 };
 
-const char* ReadChunkPiece(lua_State* L, void* data, size_t* size)
+const char* ReadChunkBlock(lua_State* L, void* data, size_t* size)
 {
     auto* source = static_cast<ChunkSource*>(data);
     if (source->extraLine) {
@@ -705,7 +705,7 @@ int VfsLoadChunk(lua_State* L, const char* path)
         source->extraLine = false;
     }
     VfsUngetc(c, f);
-    const int status = lua_load(L, ReadChunkPiece, source.get(), lua_tostring(L, -1));
+    const int status = lua_load(L, ReadChunkBlock, source.get(), lua_tostring(L, -1));
     const int readError = VfsError(f);
     owned.reset();
     if (readError) {

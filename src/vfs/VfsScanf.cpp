@@ -203,7 +203,7 @@ bool EndsString(int c)
     return c == -1 || c == 0 || c == ' ' || c == '\n' || c == '\t';
 }
 
-// %s as fscanf's elder sibling did it: leading white space is not skipped;
+// %s keeps rules of its own: leading white space is not skipped;
 // the delimiter is consumed. A width bounds the bytes stored.
 int ScanString(VfsFile* file, const ScanDirective& d, char* target)
 {

@@ -248,10 +248,10 @@ TEST_F(VfsDisk, ArchiveHandlesGetLinesAndBytes)
     ASSERT_NE(f, nullptr);
     char buffer[16];
     EXPECT_EQ(VfsGets(buffer, 1, f), nullptr);
-    std::vector<std::string> pieces;
+    std::vector<std::string> chunks;
     while (VfsGets(buffer, 4, f))
-        pieces.push_back(buffer);
-    EXPECT_EQ(pieces, (std::vector<std::string>{"abc", "def", "gh\n", "ij\n"}));
+        chunks.push_back(buffer);
+    EXPECT_EQ(chunks, (std::vector<std::string>{"abc", "def", "gh\n", "ij\n"}));
     EXPECT_NE(VfsEof(f), 0);
     VfsClose(f);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/VfsFixture.h"
 #include "vfs/MemoryBlockFile.h"
@@ -133,6 +134,54 @@ TEST_F(ZipArchiveTest, RefusesEntriesThatLieAboutThemselves)
         auto archive = OpenImage(broken, &result);
         ASSERT_EQ(result, 0) << c.what;
         EXPECT_EQ(archive->OpenStream(c.entry), nullptr) << c.what;
+    }
+}
+
+void CollectPaths(const ArchiveDirectory& node, const std::string& prefix, std::vector<std::string>& out)
+{
+    for (const auto& [name, entries] : node.files)
+        out.push_back(prefix + name);
+    for (const auto& [name, child] : node.children)
+        CollectPaths(*child, prefix + name, out);
+}
+
+// Truncations and flipped bytes anywhere in an archive: opening and reading
+// every entry it still lists stays within bounds (the sanitizers watch).
+TEST_F(ZipArchiveTest, SurvivesTruncationsAndFlippedBytes)
+{
+    const ZipImage good = ZipBuilder()
+                              .Stored("s.txt", "stored")
+                              .Deflated("d/small.txt", NumberedLines(3000))
+                              .Deflated("d/big.txt", NumberedLines(12000))
+                              .Stored("d/raw.bin", PseudoRandomBytes(9000, 5))
+                              .Folder("e/")
+                              .Build();
+    std::vector<ZipImage> variants;
+    for (size_t length = 0; length < good.bytes.size(); length += 97) {
+        variants.push_back(good);
+        variants.back().bytes.resize(length);
+    }
+    for (size_t at = 0; at < good.bytes.size(); at += 13) {
+        variants.push_back(good);
+        variants.back().bytes[at] ^= uint8_t(0x5A + at);
+    }
+    char buffer[4096];
+    for (const ZipImage& variant : variants) {
+        int result = -1;
+        auto archive = OpenImage(variant, &result);
+        std::vector<std::string> paths;
+        CollectPaths(archive->root, "", paths);
+        for (const std::string& path : paths) {
+            auto stream = archive->OpenStream(path);
+            if (!stream)
+                continue;
+            while (stream->Read(buffer, sizeof buffer) > 0) {
+            }
+            stream->Seek(100, SEEK_SET);
+            stream->Read(buffer, 10);
+            stream->Ungetc('x');
+            stream->Read(buffer, sizeof buffer);
+        }
     }
 }
 

@@ -83,14 +83,13 @@ void SelectEngineContext(int id)
     if (id == currentId)
         return;
     currentId = id;
-    auto found = contexts ? contexts->find(id) : decltype(contexts->end()){};
-    if (contexts && found != contexts->end()) {
-        currentContext = found->second;
-        GlobalsRegistry::SetCurrent(currentContext->registry);
-    } else {
-        currentContext = nullptr;
-        GlobalsRegistry::SetCurrent(nullptr);
+    currentContext = nullptr;
+    if (contexts) {
+        auto found = contexts->find(id);
+        if (found != contexts->end())
+            currentContext = found->second;
     }
+    GlobalsRegistry::SetCurrent(currentContext ? currentContext->registry : nullptr);
 }
 
 void FreeEngineContext(EngineContext* context)

@@ -2,11 +2,10 @@
 
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/FileStatus.h"
 #include "qorv/QORVPersistentStorage.h"
+#include "vfs/VfsFile.h"
+#include "vfs/VirtualFileSystem.h"
 
 namespace {
 
@@ -172,29 +171,51 @@ bool StaysInsideFolder(const char* name)
 
 // LogFile ---------------------------------------------------------------------
 
+// The console is the file system's standard output, looked up on every use:
+// the file system may be restarted between contexts.
 LogFile& LogFile::Console()
 {
-    static LogFile console(stdout, false);
+    static LogFile console(nullptr, false);
     return console;
 }
 
 std::unique_ptr<LogFile> LogFile::OpenForWriting(const std::string& path)
 {
-    FILE* stream = std::fopen(path.c_str(), "w");
-    if (!stream)
+    VfsFile* file = VfsOpen(path.c_str(), "w");
+    if (!file)
         return nullptr;
-    return std::unique_ptr<LogFile>(new LogFile(stream, true));
+    return std::unique_ptr<LogFile>(new LogFile(file, true));
 }
 
 LogFile::~LogFile()
 {
     if (owned_)
-        std::fclose(stream_);
+        VfsClose(file_);
 }
 
-void LogFile::Write(const char* text) { std::fputs(text, stream_); }
-void LogFile::WriteV(const char* format, va_list args) { std::vfprintf(stream_, format, args); }
-void LogFile::Flush() { std::fflush(stream_); }
+VfsFile* LogFile::Target() const { return file_ ? file_ : VfsStdout(); }
+
+// Output to an archive entry is dropped (archives are read-only).
+void LogFile::Write(const char* text)
+{
+    VfsFile* file = Target();
+    if (file && !file->isArchive)
+        VfsWrite(text, 1, std::strlen(text), file);
+}
+
+void LogFile::WriteV(const char* format, va_list args)
+{
+    VfsFile* file = Target();
+    if (file && !file->isArchive)
+        VfsVPrintf(file, format, args);
+}
+
+void LogFile::Flush()
+{
+    VfsFile* file = Target();
+    if (file && !file->isArchive)
+        VfsFlush(file);
+}
 
 // DIVALogMgr ------------------------------------------------------------------
 
@@ -488,13 +509,10 @@ bool LuaParamTypeCheckEnabled()
 
 bool VerifyFileExists(const char* path, lua_State* L)
 {
-    if (path && IsRegularFile(path))
+    VfsStatRecord record;
+    if (path && VfsStat(path, record) == 0 && record.exists && !record.isDirectory)
         return true;
-    // The file system's working directory is the process's while it is a real folder.
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path ? path : "", error);
-    std::string shown = error ? std::string(path ? path : "") : absolute.lexically_normal().string();
-    LogById(L, DIVA_FileNotFound_S, shown.c_str());
+    LogById(L, DIVA_FileNotFound_S, AbsoluteFilePathOf(path ? path : "").c_str());
     return false;
 }
 

@@ -15,6 +15,8 @@
 #include "divacore/DIVALuaObject.h"
 #include "divacore/ScriptClassHolder.h"
 
+struct VfsFile;
+
 struct lua_State;
 
 enum LogLevel : uint32_t {
@@ -76,10 +78,11 @@ public:
     void Flush();
 
 private:
-    LogFile(FILE* stream, bool owned) : stream_(stream), owned_(owned) {}
+    LogFile(VfsFile* file, bool owned) : file_(file), owned_(owned) {}
+    VfsFile* Target() const;
 
-    FILE* stream_;
-    bool owned_;  // closed by the destructor
+    VfsFile* file_;  // null: the console
+    bool owned_;     // closed by the destructor
 };
 
 class DIVALogMgr : public virtual DIVALuaObject {

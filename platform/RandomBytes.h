@@ -1,0 +1,7 @@
+#pragma once
+// The operating system's cryptographic random source.
+
+#include <cstddef>
+
+// Fills all `count` bytes; false when the source failed.
+bool FillRandomBytes(void* buffer, size_t count);

@@ -298,4 +298,6 @@ void RegisterScriptClasses(GlobalsRegistry* registry)
     PublishFactory<QORVFullscreenProp>();
     PublishSingleton<QORVAchievements>();
     PublishSingleton<QORVSteamWorkshop>();
+
+    GlobalsRegistry::Get<DIVAEnvironment>(registry)->FillSystemValues();
 }

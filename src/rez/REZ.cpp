@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 
+#include "divacore/DIVAEnvironment.h"
 #include "divacore/DIVAGfxDevice.h"
 #include "divacore/DIVAInputMgr.h"
 #include "divacore/DIVALogMgr.h"
@@ -205,7 +206,7 @@ void SetGfxViewRect(int width, int height, int x, int y)
 
 void SetEnvironmentInt64(const char* key, uint64_t value)
 {
-    // Needs the environment values.
+    Registry<DIVAEnvironment>()->SetNumberValue(double(value), key);
 }
 
 // Host services --------------------------------------------------------------

@@ -23,6 +23,10 @@ int ChangeDir(const char* path);
 int MakeDir(const char* path);
 int StatPath(const char* path, DiskStat& out);
 int RemovePath(const char* path);
+// Removes an empty folder (never a file).
+int RemoveDir(const char* path);
+// Whether the path itself is a symbolic link (not followed).
+bool IsSymbolicLink(const char* path);
 int RenamePath(const char* from, const char* to);
 
 FILE* OpenPipe(const char* command, const char* mode);

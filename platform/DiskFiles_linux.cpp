@@ -46,6 +46,17 @@ int RemovePath(const char* path)
     return std::remove(path) == 0 ? 0 : -1;
 }
 
+int RemoveDir(const char* path)
+{
+    return rmdir(path) == 0 ? 0 : -1;
+}
+
+bool IsSymbolicLink(const char* path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int RenamePath(const char* from, const char* to)
 {
     return std::rename(from, to) == 0 ? 0 : -1;

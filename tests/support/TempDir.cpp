@@ -25,7 +25,9 @@ TempDir::~TempDir()
 
 void TempDir::WriteFile(const std::string& name, const std::string& contents) const
 {
-    std::ofstream out(path_ + name, std::ios::binary);
+    std::filesystem::path file(path_ + name);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
     out << contents;
 }
 

@@ -15,6 +15,7 @@ public:
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + name; }
 
+    // Creates the folders of `name` as needed.
     void WriteFile(const std::string& name, const std::string& contents) const;
     std::string ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const;

@@ -204,16 +204,21 @@ TEST(NativeMutex, HolderMayTakeItAgainAndOthersWait)
     NativeMutex mutex;
     mutex.Lock();
     mutex.Lock();
-    std::atomic<bool> acquired{false};
+    std::atomic<bool> tried{false};
     std::atomic<bool> foreignUnlock{true};
+    std::atomic<bool> acquired{false};
     std::thread other([&] {
         foreignUnlock = mutex.Unlock();
+        tried = true;
         mutex.Lock();
         acquired = true;
         mutex.Unlock();
     });
-    std::this_thread::sleep_for(30ms);
+    while (!tried)
+        std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(foreignUnlock) << "a thread that does not hold the mutex cannot release it";
+    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(acquired);
     mutex.Unlock();
     std::this_thread::sleep_for(30ms);
     EXPECT_FALSE(acquired) << "one release of two keeps the mutex held";

@@ -1,6 +1,7 @@
 #include "divacore/DIVASim.h"
 
 #include "divacore/DIVAActionMgr.h"
+#include "divacore/DIVALogMgr.h"
 #include "divacore/ScriptRuntime.h"
 
 namespace {
@@ -28,8 +29,10 @@ void DIVASim::RunFrame()
         Registry<DIVAActionMgr>()->Update(float(step));
 }
 
-// The console until the log manager's file is reachable from here.
-std::FILE* DIVASim::ReportFile() { return stdout; }
+LogFile& DIVASim::ReportFile()
+{
+    return RegistryHas<DIVALogMgr>() ? Registry<DIVALogMgr>()->CurrentFile() : LogFile::Console();
+}
 
 void DIVASim::PublishScriptConstants(LuaStackView& view)
 {

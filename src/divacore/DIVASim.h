@@ -4,11 +4,11 @@
 // every singleton still exists. Its class functions also carry the scripts'
 // diagnostics of the Lua runtime.
 
-#include <cstdio>
-
 #include "divacore/EventEmitter.h"
 #include "divacore/GlobalsRegistry.h"
 #include "divacore/ScriptClassHolder.h"
+
+class LogFile;
 
 class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     DIVA_SINGLETON_CLASS(DIVASim)
@@ -34,8 +34,9 @@ class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     static int setLuaAllocLogEnabled(lua_State* L);
     static int setTraceback(lua_State* L);
 
-    // Where the diagnostic reports go: the log's current file.
-    static std::FILE* ReportFile();
+    // Where the diagnostic reports go: the log's current file, the console
+    // while none is open.
+    static LogFile& ReportFile();
 
     // The fixed length of one simulation step, in seconds.
     double step = 1.0 / 60.0;

@@ -1,5 +1,6 @@
 #include "divacore/ScriptRuntime.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "divacore/DIVALuaObject.h"
 #include "divacore/LuaStruct.h"
 #include "rez/REZ.h"
+#include "vfs/VfsLua.h"
 
 ScriptRuntime::~ScriptRuntime()
 {
@@ -67,6 +69,7 @@ void ScriptRuntime::OpenLibraries()
     lua_State* L = mainView_.State();
     ScopedLuaStackView view(L);
     luaL_openlibs(L);
+    OpenVfsLuaLibraries(L);
     lua_pushcfunction(L, &luaopen_struct);
     lua_call(L, 0, 0);
     lua_pushcfunction(L, &ScriptRuntime::OpenDebugModule);
@@ -237,6 +240,15 @@ namespace {
 
 const char* ClassNameOf(DIVALuaObject* object) { return static_cast<RTTIBase*>(object)->ClassName(); }
 
+void Print(LogFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Print(LogFile& file, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    file.WriteV(format, args);
+    va_end(args);
+}
+
 // Calls the global "tostring" on the value at `index` in protected mode; a
 // failure or a result that is no text gives `fallback`.
 std::string ToStringProtected(lua_State* L, int index, const char* fallback)
@@ -405,15 +417,15 @@ void ScriptRuntime::PushLiveObjectCounts(LuaStackView& view) const
     }
 }
 
-void ScriptRuntime::ReportHistogram(std::FILE* file) const
+void ScriptRuntime::ReportHistogram(LogFile& file) const
 {
-    if (!histogramEnabled_ || !file)
+    if (!histogramEnabled_)
         return;
     int32_t tracked = int32_t(liveObjects_.size());
-    std::fprintf(file, "tracking %d of %d allocated DIVAObjects\n", tracked, liveObjectCount_);
+    Print(file, "tracking %d of %d allocated DIVAObjects\n", tracked, liveObjectCount_);
     for (const auto& [name, count] : CountLiveObjectsByClass()) {
         float percent = float(count) * (1.0f / float(tracked)) * 100.0f;
-        std::fprintf(file, "%-32.32s %d (%.2f%% of %d)\n", name.c_str(), count, double(percent), tracked);
+        Print(file, "%-32.32s %d (%.2f%% of %d)\n", name.c_str(), count, double(percent), tracked);
     }
 }
 
@@ -466,7 +478,7 @@ struct ReferenceFrame {
 // Depth first, in the order a recursive walk would take, but with its own
 // frame stack: a long chain of tables must not exhaust the C or Lua stack.
 void ScriptRuntime::FindReferences(LuaStackView& view, int visited, int value, const std::string& path,
-                                   std::FILE* file, const std::set<DIVALuaObject*>& objects)
+                                   LogFile& file, const std::set<DIVALuaObject*>& objects)
 {
     lua_State* L = view.State();
     if (!lua_checkstack(L, 16))
@@ -506,7 +518,7 @@ void ScriptRuntime::FindReferences(LuaStackView& view, int visited, int value, c
                 for (const ReferenceFrame& frame : frames)
                     full += frame.step;
                 full += step;
-                std::fprintf(file, "\tLua Ref: %s = %s <%p>\n", full.c_str(), ClassNameOf(object),
+                Print(file, "\tLua Ref: %s = %s <%p>\n", full.c_str(), ClassNameOf(object),
                              static_cast<void*>(object));
             }
         }
@@ -563,27 +575,25 @@ void ScriptRuntime::FindReferences(LuaStackView& view, int visited, int value, c
     lua_settop(L, top);
 }
 
-void ScriptRuntime::ReportLeaks(std::FILE* file)
+void ScriptRuntime::ReportLeaks(LogFile& file)
 {
-    if (!file)
-        return;
     CollectAllGarbage();
     std::map<std::string, std::vector<DIVALuaObject*>> groups;
     for (const auto& [object, text] : creationTraces_)
         groups[text].push_back(object);
 
-    std::fputs("-- BEGIN LUA OBJECT LEAKS --\n", file);
+    file.Write("-- BEGIN LUA OBJECT LEAKS --\n");
     lua_State* L = mainView_.State();
     for (auto& [text, objects] : groups) {
         // Lua code run by the walks ("tostring") may have destroyed objects since.
         std::erase_if(objects, [this](DIVALuaObject* object) { return !creationTraces_.count(object); });
         if (objects.empty())
             continue;
-        std::fprintf(file, "Allocation: %lu x %s\n", static_cast<unsigned long>(objects.size()),
+        Print(file, "Allocation: %lu x %s\n", static_cast<unsigned long>(objects.size()),
                      ClassNameOf(objects.front()));
         for (DIVALuaObject* object : objects) {
             RefCountBlock* block = object->PeekRefCountBlock();
-            std::fprintf(file, "\t(%6d) %p\n", block ? int(block->strong) : 0, static_cast<void*>(object));
+            Print(file, "\t(%6d) %p\n", block ? int(block->strong) : 0, static_cast<void*>(object));
         }
         if (L) {
             ScopedLuaStackView view(L);
@@ -591,9 +601,9 @@ void ScriptRuntime::ReportLeaks(std::FILE* file)
             lua_pushvalue(L, LUA_GLOBALSINDEX);
             FindReferences(view, -2, -1, "_G", file, std::set<DIVALuaObject*>(objects.begin(), objects.end()));
         }
-        std::fputs(text.c_str(), file);
-        std::fputs("\n", file);
-        std::fflush(file);
+        file.Write(text.c_str());
+        file.Write("\n");
+        file.Flush();
     }
-    std::fputs("-- END LUA LEAKS --\n", file);
+    file.Write("-- END LUA LEAKS --\n");
 }

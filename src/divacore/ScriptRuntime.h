@@ -5,7 +5,6 @@
 // behind the script-object diagnostics.
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "divacore/ScriptRef.h"
 
 class DIVALuaObject;
+class LogFile;
 
 class ScriptRuntime : public RegistrySingleton<ScriptRuntime> {
 public:
@@ -71,10 +71,10 @@ public:
     std::map<std::string, int32_t> CountLiveObjectsByClass() const;
     // Nil while the histogram is off, else a table of class name to count.
     void PushLiveObjectCounts(LuaStackView& view) const;
-    void ReportHistogram(std::FILE* file) const;
+    void ReportHistogram(LogFile& file) const;
     // Collects first, then lists the tracked objects grouped by creation
     // traceback, each group with the Lua paths that still reach it.
-    void ReportLeaks(std::FILE* file);
+    void ReportLeaks(LogFile& file);
     static bool IsLuaIdentifier(const char* text, size_t length);
 
     static void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize);
@@ -95,7 +95,7 @@ private:
     static int OpenDebugModule(lua_State* L);
     // Writes a line for every path from the value at `value` to a userdata
     // bound to one of `objects`; `visited` is a table of values already seen.
-    void FindReferences(LuaStackView& view, int visited, int value, const std::string& path, std::FILE* file,
+    void FindReferences(LuaStackView& view, int visited, int value, const std::string& path, LogFile& file,
                         const std::set<DIVALuaObject*>& objects);
 
     bool histogramEnabled_ = false;

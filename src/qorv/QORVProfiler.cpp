@@ -5,6 +5,7 @@
 
 #include "divacore/DIVALogMgr.h"
 #include "platform/ProcessInfo.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -130,14 +131,13 @@ ProfileSlot* ProfileSlotList::Find(uint32_t index)
 bool TraceFile::Open(const char* path)
 {
     Close();
-    file_ = std::fopen(path, "w");
+    file_ = VfsOpen(path, "wt");
     return file_ != nullptr;
 }
 
 void TraceFile::Close()
 {
-    if (file_)
-        std::fclose(file_);
+    VfsClose(file_);
     file_ = nullptr;
 }
 
@@ -147,7 +147,7 @@ void TraceFile::Print(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(file_, format, args);
+    VfsVPrintf(file_, format, args);
     va_end(args);
 }
 

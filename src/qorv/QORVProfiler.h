@@ -6,12 +6,13 @@
 // costs one flag test.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "divacore/ScriptClassHolder.h"
 #include "util/PerfTimer.h"
+
+struct VfsFile;
 
 // One open scope. The name is a copy: a script's string may be collected
 // before its scope ends.
@@ -38,8 +39,8 @@ private:
     uint32_t hint_ = 0;
 };
 
-// The trace file, written through stdio until the profiler's file moves to
-// the virtual file system.
+// The trace file: a text file of the virtual file system, relative to its
+// working folder.
 class TraceFile {
 public:
     TraceFile() = default;
@@ -54,7 +55,7 @@ public:
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
-    std::FILE* file_ = nullptr;
+    VfsFile* file_ = nullptr;
 };
 
 class QORVProfiler : public virtual DIVALuaObject {

@@ -15,6 +15,7 @@
 #include "qorv/QORVProfiler.h"
 #include "support/EngineFixture.h"
 #include "util/PerfTimer.h"
+#include "vfs/VirtualFileSystem.h"
 
 namespace {
 
@@ -39,14 +40,14 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "corvanta-profiler-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
-        fs::current_path(folder_);
         EngineTest::SetUp();
+        ASSERT_EQ(VirtualFileSystem::Instance().SetWorkingDirectory(folder_.c_str()), 0);
     }
 
     void TearDown() override
     {
         EngineTest::TearDown();
-        fs::current_path(saved_);
+        VirtualFileSystem::Instance().SetWorkingDirectory(saved_.c_str());
         fs::remove_all(folder_);
     }
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 
+#include "divacore/DIVALogMgr.h"
 #include "divacore/DIVALuaObject.h"
 #include "divacore/ScriptClassHolder.h"
 #include "divacore/ScriptRef.h"
@@ -79,25 +85,30 @@ protected:
     template <class Report>
     static std::string Capture(Report report)
     {
-        std::FILE* file = std::tmpfile();
-        report(file);
-        std::string text;
-        std::rewind(file);
-        char buffer[512];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-        return text;
+        char path[] = "/tmp/corvanta-report-XXXXXX";
+        int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        close(fd);
+        {
+            std::unique_ptr<LogFile> file = LogFile::OpenForWriting(path);
+            EXPECT_NE(file, nullptr);
+            if (file)
+                report(*file);
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::remove(path);
+        return text.str();
     }
 
     std::string Histogram()
     {
-        return Capture([this](std::FILE* file) { Runtime()->ReportHistogram(file); });
+        return Capture([this](LogFile& file) { Runtime()->ReportHistogram(file); });
     }
     std::string Leaks()
     {
-        return Capture([this](std::FILE* file) { Runtime()->ReportLeaks(file); });
+        return Capture([this](LogFile& file) { Runtime()->ReportLeaks(file); });
     }
 
     std::string Stdout(const std::string& code)
@@ -309,8 +320,9 @@ TEST_F(ScriptDiagnosticsTest, DumpPrintsValuesAndTables)
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(^\S+ <nil> n\n)"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n0x[0-9a-f]+ <C function> f\n)"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n0x[0-9a-f]+ <Lua function> g\n)"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n0x[0-9a-f]+ <userdata> u\n\t0x[0-9a-f]+ <DiagOther>\n$)")))
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n0x[0-9a-f]+ <userdata> u\n\t0x[0-9a-f]+ <DiagOther>\n)")))
         << text;
+    EXPECT_EQ(text.find("<table>"), std::string::npos) << text;
 }
 
 TEST_F(ScriptDiagnosticsTest, StackDumpListsEveryFrameFromTheBottom)

@@ -168,7 +168,7 @@ bool QORVProfiler::OpenTrace()
     if (recording_)
         return false;
     if (!file_.Open(kTraceFileName)) {
-        LogText(nullptr, "QORVProfiler: cannot open '%s' for writing\n", kTraceFileName);
+        LogText(nullptr, "QORVProfiler: cannot open '%s' for writing", kTraceFileName);
         return false;
     }
     slots_.Reset();
@@ -217,8 +217,9 @@ void QORVProfiler::LeaveScope(uint32_t index)
     ProfileSlot* slot = slots_.Find(index);
     if (!slot)
         return;
-    file_.Print("{\"name\":\"%s\",\"pid\":%u,\"tid\":%u,\"ts\":%f,\"ph\":\"E\"},\n", JsonEscaped(slot->name.c_str()).c_str(),
-                CurrentProcessId(), slot->threadId, timer_.ElapsedMicroseconds());
+    file_.Print("{\"name\":\"%s\",\"pid\":%u,\"tid\":%u,\"ts\":%f,\"ph\":\"E\"},\n",
+                JsonEscaped(slot->name.c_str()).c_str(), CurrentProcessId(), slot->threadId,
+                timer_.ElapsedMicroseconds());
     slots_.Release(index);
 }
 

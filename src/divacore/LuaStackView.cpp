@@ -72,13 +72,33 @@ bool LuaStackView::VerifyArgTypes(int first, const char* signature, bool verbose
 
 bool LuaStackView::HasType(int index, int type) const { return lua_type(L_, index) == type; }
 
+// Engine userdata carry the object pointer and a tag that tells them from
+// userdata made by Lua libraries (file handles and the like), whose payload
+// must never be taken for an object.
+namespace {
+const char kEngineUserdataTag = 0;
+
+struct PointerPayload {
+    void* pointer;
+    const void* tag;
+};
+}  // namespace
+
 void* LuaStackView::ReadUserdataPointer(int index) const
 {
-    if (lua_type(L_, index) != LUA_TUSERDATA)
+    if (lua_type(L_, index) != LUA_TUSERDATA || lua_objlen(L_, index) != sizeof(PointerPayload))
         return nullptr;
-    void* pointer;
-    std::memcpy(&pointer, lua_touserdata(L_, index), sizeof pointer);
-    return pointer;
+    PointerPayload payload;
+    std::memcpy(&payload, lua_touserdata(L_, index), sizeof payload);
+    return payload.tag == &kEngineUserdataTag ? payload.pointer : nullptr;
+}
+
+void LuaStackView::ClearUserdataPointer(int index)
+{
+    if (ReadUserdataPointer(index) == nullptr)
+        return;
+    void* none = nullptr;
+    std::memcpy(lua_touserdata(L_, index), &none, sizeof none);
 }
 
 void LuaStackView::LogBadCast(int index, const char* className)
@@ -188,8 +208,8 @@ void LuaStackView::PushCString(const char* text)
 
 void LuaStackView::NewPointerUserdata(void* pointer)
 {
-    void* payload = lua_newuserdata(L_, sizeof pointer);
-    std::memcpy(payload, &pointer, sizeof pointer);
+    PointerPayload payload{pointer, &kEngineUserdataTag};
+    std::memcpy(lua_newuserdata(L_, sizeof payload), &payload, sizeof payload);
 }
 
 ScriptRef LuaStackView::StrongRefToTop()

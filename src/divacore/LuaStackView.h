@@ -33,7 +33,10 @@ public:
     // value of another class logs the bad-cast message when verbose.
     template <class T>
     T* GetObject(int index, bool verbose = true);
+    // The object pointer of an engine userdata at `index`, or null for any
+    // other value (including userdata that Lua libraries made).
     void* ReadUserdataPointer(int index) const;
+    void ClearUserdataPointer(int index);
     void LogBadCast(int index, const char* className);
 
     bool ReadBool(int index, bool def) const;

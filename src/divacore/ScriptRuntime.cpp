@@ -460,8 +460,6 @@ std::string EntryStep(lua_State* L, int key)
 
 DIVALuaObject* BoundObject(lua_State* L, int index)
 {
-    if (lua_objlen(L, index) < sizeof(void*))
-        return nullptr;  // no engine userdata: too small to hold the pointer
     return DIVALuaObject::FromUserdata(L, index);
 }
 

@@ -2,5 +2,12 @@
 
 DIVAFileStream::DIVAFileStream()
 {
-    DeclareTypeRecord<DIVAFileStream, DIVALuaObject>(this);
+    DeclareTypeRecord<DIVAFileStream, ScriptableStream>(this);
+}
+
+DIVAFileStream::~DIVAFileStream() = default;
+
+void DIVAFileStream::RegisterScriptMethods(LuaStackView& view)
+{
+    ScriptableStream::RegisterScriptMethods(view);
 }

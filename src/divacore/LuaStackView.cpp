@@ -16,6 +16,7 @@
 #include "util/FixedBufferStream.h"
 #include "util/InflateStream.h"
 #include "util/MemoryStream.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -382,6 +383,8 @@ void LuaStackView::WriteTraceback(VfsFile* file, int level) const
     FormatTraceback(level, text);
     if (!file)
         std::fputs(text.c_str(), stdout);
+    else if (!file->isArchive)
+        VfsWrite(text.data(), 1, text.size(), file);
 }
 
 bool LuaStackView::WriteTopMessage(VfsFile* file)
@@ -390,6 +393,8 @@ bool LuaStackView::WriteTopMessage(VfsFile* file)
     if (type == LUA_TSTRING || type == LUA_TNUMBER) {
         if (!file)
             std::printf("-- %s\n", lua_tostring(L_, -1));
+        else
+            VfsPrintf(file, "-- %s\n", lua_tostring(L_, -1));
     }
     lua_pop(L_, 1);
     return true;

@@ -28,6 +28,13 @@ const char* StreamableString(lua_State* L, int index, uint32_t& length)
     return text;
 }
 
+// A file name argument: a string, or a number as its text; else null.
+const char* FileNameArgument(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, index) : nullptr;
+}
+
 bool PushCppHeader(LuaStackView& view, const char* name, const void* data, uint32_t size, uint32_t columns)
 {
     MemoryStream text;
@@ -146,6 +153,28 @@ int DIVADataBuffer::getString(lua_State* L)
     return 1;
 }
 
+int DIVADataBuffer::load(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVADataBuffer* self = ScriptSelf<DIVADataBuffer>(view, "US");
+    if (!self)
+        return 0;
+    const char* path = FileNameArgument(L, 2);
+    lua_pushboolean(L, path && self->Load(path));
+    return 1;
+}
+
+int DIVADataBuffer::save(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVADataBuffer* self = ScriptSelf<DIVADataBuffer>(view, "US");
+    if (!self)
+        return 0;
+    const char* path = FileNameArgument(L, 2);
+    lua_pushboolean(L, path && self->Save(path));
+    return 1;
+}
+
 int DIVADataBuffer::setString(lua_State* L)
 {
     LuaStackView view(L);
@@ -176,6 +205,8 @@ void DIVADataBuffer::RegisterScriptMethods(LuaStackView& view)
         {"getSize", &DIVADataBuffer::getSize},
         {"getString", &DIVADataBuffer::getString},
         {"inflate", &DIVADataBuffer::inflate},
+        {"load", &DIVADataBuffer::load},
+        {"save", &DIVADataBuffer::save},
         {"setString", &DIVADataBuffer::setString},
         {nullptr, nullptr},
     };

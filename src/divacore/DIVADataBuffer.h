@@ -28,5 +28,7 @@ class DIVADataBuffer : public LockedByteBuffer, public virtual DIVALuaObject {
 
     static int getSize(lua_State* L);
     static int getString(lua_State* L);
+    static int load(lua_State* L);
+    static int save(lua_State* L);
     static int setString(lua_State* L);
 };

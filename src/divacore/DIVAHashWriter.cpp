@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "util/Md5DigestStream.h"
+#include "vfs/VfsFileStream.h"
 
 DIVAHashWriter::DIVAHashWriter()
 {
@@ -33,6 +34,16 @@ bool DIVAHashWriter::Close(std::string& digest)
     }
     CloseFilter(link_);
     return hasDigest;
+}
+
+std::string DIVAHashWriter::FileMD5(const char* path)
+{
+    VfsFileStream file;
+    file.Open(path, VfsFileStream::READ);
+    Md5DigestStream md5;
+    md5.Open(&file);
+    md5.Close();
+    return HexDigest(md5.Digest());
 }
 
 std::string DIVAHashWriter::HexDigest(const std::array<uint8_t, 16>& digest)
@@ -73,9 +84,20 @@ int DIVAHashWriter::close(lua_State* L)
     return 1;
 }
 
+int DIVAHashWriter::openFileMD5(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TSTRING)
+        return 0;
+    const std::string digest = FileMD5(lua_tostring(L, 1));
+    lua_pushlstring(L, digest.data(), digest.size());
+    return 1;
+}
+
 void DIVAHashWriter::PublishScriptConstants(LuaStackView& view)
 {
     ScriptableStream::PublishScriptConstants(view);
+    lua_pushcfunction(view.State(), &DIVAHashWriter::openFileMD5);
+    lua_setfield(view.State(), -2, "openFileMD5");
 }
 
 void DIVAHashWriter::RegisterScriptMethods(LuaStackView& view)

@@ -24,6 +24,9 @@ class DIVAHashWriter : public ScriptableStream {
     // a target's stream). Closes either way.
     bool Close(std::string& digest);
 
+    // The digest of a file read through the virtual file system; a file
+    // that does not open gives the digest of no bytes.
+    static std::string FileMD5(const char* path);
     static std::string HexDigest(const std::array<uint8_t, 16>& digest);
 
     void PublishScriptConstants(LuaStackView& view) override;
@@ -31,6 +34,7 @@ class DIVAHashWriter : public ScriptableStream {
 
     static int openMD5(lua_State* L);
     static int close(lua_State* L);
+    static int openFileMD5(lua_State* L);
 
 private:
     FilterLink link_;

@@ -9,6 +9,7 @@
 #include "util/FixedBufferStream.h"
 #include "util/InflateStream.h"
 #include "util/MemoryStream.h"
+#include "vfs/VfsFileStream.h"
 
 LockedByteBuffer::~LockedByteBuffer()
 {
@@ -65,6 +66,38 @@ uint32_t LockedByteBuffer::GetSize()
 {
     PlatformMutexLock hold(mutex_);
     return bytes_.Count();
+}
+
+bool LockedByteBuffer::Load(const char* path)
+{
+    VfsFileStream file;
+    if (!file.Open(path, VfsFileStream::READ))
+        return false;
+    PlatformMutexLock hold(mutex_);
+    if (handedOut_ != 0)
+        return false;
+    DynArray<uint8_t> loaded;
+    try {
+        loaded.Init(file.GetLength());
+        // A file that gave fewer bytes than its length keeps no unread tail.
+        const uint32_t got = file.ReadBytes(loaded.Data(), loaded.Count());
+        if (got != loaded.Count())
+            loaded.Resize(got);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    bytes_ = std::move(loaded);
+    return true;
+}
+
+bool LockedByteBuffer::Save(const char* path)
+{
+    VfsFileStream file;
+    if (!file.Open(path, VfsFileStream::READ_WRITE_NEW))
+        return false;
+    PlatformMutexLock hold(mutex_);
+    const uint32_t written = file.WriteBytes(bytes_.Data(), bytes_.Count());
+    return written == bytes_.Count() && file.Flush() == 0;
 }
 
 bool LockedByteBuffer::ReplaceWith(MemoryStream& stream)

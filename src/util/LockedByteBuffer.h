@@ -34,6 +34,13 @@ public:
     bool Clear();
     uint32_t GetSize();
 
+    // Through the virtual file system. Load keeps exactly the bytes the file
+    // gave; false, with the bytes unchanged, when it does not open. Save
+    // replaces the file (making missing folders) and is true only when every
+    // byte was written.
+    bool Load(const char* path);
+    bool Save(const char* path);
+
     // Writes all bytes through the filter into a memory stream, or reads
     // everything the filter yields from the bytes, and keeps the result. A
     // filter that cannot open (bad deflate parameters) leaves the bytes as

@@ -295,3 +295,30 @@ do
   assert(h:write("abc") == nil)
   assert(h:close() == "d41d8cd98f00b204e9800998ecf8427e")
 end
+
+-- A reader without a size reads nothing from a Base64 decoder (length 0).
+do
+  local r = DIVAStreamReader.new()
+  r:openBase64(memWith("Zm9v"))
+  sameList(pack(r:read()), pack(nil, 0))
+  sameList(pack(r:read(3)), pack("foo", 3))
+end
+
+-- An open filter keeps its target alive; closing it lets the target go.
+do
+  local weak = setmetatable({}, { __mode = "v" })
+  local w = DIVAStreamWriter.new()
+  do
+    local m = memWith()
+    weak[1] = m
+    assert(w:openBase64(m))
+  end
+  collectgarbage()
+  collectgarbage()
+  assert(weak[1] ~= nil)
+  assert(w:write("abc") == 3)
+  w:close()
+  collectgarbage()
+  collectgarbage()
+  assert(weak[1] == nil)
+end

@@ -2,43 +2,30 @@
 
 #include <pthread.h>
 
-struct PlatformMutex {
+struct PlatformMutex::Handle {
     pthread_mutex_t mutex;
 };
 
-PlatformMutex* CreatePlatformMutex()
+PlatformMutex::PlatformMutex() : handle_(new Handle)
 {
     pthread_mutexattr_t attributes;
-    if (pthread_mutexattr_init(&attributes) != 0)
-        return nullptr;
-    // A recursive mutex also checks its owner: an unlock by a thread that
-    // does not hold it is refused, as a Win32 mutex refuses it.
+    pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    auto* mutex = new PlatformMutex;
-    int status = pthread_mutex_init(&mutex->mutex, &attributes);
+    pthread_mutex_init(&handle_->mutex, &attributes);
     pthread_mutexattr_destroy(&attributes);
-    if (status != 0) {
-        delete mutex;
-        return nullptr;
-    }
-    return mutex;
 }
 
-void DestroyPlatformMutex(PlatformMutex* mutex)
+PlatformMutex::~PlatformMutex()
 {
-    if (!mutex)
-        return;
-    pthread_mutex_destroy(&mutex->mutex);
-    delete mutex;
+    pthread_mutex_destroy(&handle_->mutex);
 }
 
-void LockPlatformMutex(PlatformMutex* mutex)
+void PlatformMutex::Lock()
 {
-    if (mutex)
-        pthread_mutex_lock(&mutex->mutex);
+    pthread_mutex_lock(&handle_->mutex);
 }
 
-bool UnlockPlatformMutex(PlatformMutex* mutex)
+bool PlatformMutex::Unlock()
 {
-    return mutex && pthread_mutex_unlock(&mutex->mutex) == 0;
+    return pthread_mutex_unlock(&handle_->mutex) == 0;
 }

@@ -2,30 +2,35 @@
 
 #include "platform/Mutex.h"
 
+NativeMutex::~NativeMutex()
+{
+    Close();
+}
+
 PlatformMutex* NativeMutex::Get()
 {
     PlatformMutex* mutex = mutex_.load(std::memory_order_acquire);
     if (mutex)
         return mutex;
-    PlatformMutex* made = CreatePlatformMutex();
+    auto* made = new PlatformMutex;
     // The first thread to publish its mutex wins; a loser frees its own.
     if (mutex_.compare_exchange_strong(mutex, made, std::memory_order_acq_rel))
         return made;
-    DestroyPlatformMutex(made);
+    delete made;
     return mutex;
 }
 
 void NativeMutex::Lock()
 {
-    LockPlatformMutex(Get());
+    Get()->Lock();
 }
 
 bool NativeMutex::Unlock()
 {
-    return UnlockPlatformMutex(Get());
+    return Get()->Unlock();
 }
 
 void NativeMutex::Close()
 {
-    DestroyPlatformMutex(mutex_.exchange(nullptr, std::memory_order_acq_rel));
+    delete mutex_.exchange(nullptr, std::memory_order_acq_rel);
 }

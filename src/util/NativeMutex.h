@@ -4,12 +4,12 @@
 
 #include <atomic>
 
-struct PlatformMutex;
+class PlatformMutex;
 
 class NativeMutex {
 public:
     NativeMutex() = default;
-    ~NativeMutex() { Close(); }
+    ~NativeMutex();
     NativeMutex(const NativeMutex&) = delete;
     NativeMutex& operator=(const NativeMutex&) = delete;
 

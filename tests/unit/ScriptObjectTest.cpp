@@ -180,6 +180,18 @@ TEST_F(ScriptObjectTest, WrongArgumentMakesTheMethodReturnNothing)
     )"), "");
 }
 
+TEST_F(ScriptObjectTest, UserdataOfLuaLibrariesAreNeverTakenForObjects)
+{
+    EXPECT_EQ(Run(R"(
+        local getValue = TestWidget.getInterfaceTable().getValue
+        assert(select("#", getValue(io.stdout)) == 0)
+        assert(select("#", getValue(newproxy())) == 0)
+        assert(TestWidget.getInterfaceTable().getClassName(io.stdout) == nil)
+        diva.deleteLuaData(io.stdout)
+        assert(io.type(io.stdout) == "file")
+    )"), "");
+}
+
 TEST_F(ScriptObjectTest, SetInterfaceSwitchesMethodsAndKeepsFields)
 {
     EXPECT_EQ(Run(R"(

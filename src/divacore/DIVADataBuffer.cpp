@@ -1,5 +1,7 @@
 #include "divacore/DIVADataBuffer.h"
 
+#include "divacore/DIVADataIOAction.h"
+
 #include "util/Base64DecodeStream.h"
 #include "util/MemoryStream.h"
 #include "util/TextUtil.h"
@@ -33,6 +35,18 @@ const char* FileNameArgument(lua_State* L, int index)
 {
     const int type = lua_type(L, index);
     return type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, index) : nullptr;
+}
+
+// loadAsync and saveAsync: a started action, returned to the script.
+int StartAsync(lua_State* L, uint32_t request)
+{
+    LuaStackView view(L);
+    DIVADataBuffer* self = ScriptSelf<DIVADataBuffer>(view, "US");
+    const char* path = FileNameArgument(L, 2);
+    if (!self || !path)
+        return 0;
+    DIVADataIOAction::Start(view, self, path, request);
+    return 1;
 }
 
 bool PushCppHeader(LuaStackView& view, const char* name, const void* data, uint32_t size, uint32_t columns)
@@ -164,6 +178,11 @@ int DIVADataBuffer::load(lua_State* L)
     return 1;
 }
 
+int DIVADataBuffer::loadAsync(lua_State* L)
+{
+    return StartAsync(L, DIVADataIOAction::STATE_LOAD_REQUESTED);
+}
+
 int DIVADataBuffer::save(lua_State* L)
 {
     LuaStackView view(L);
@@ -173,6 +192,11 @@ int DIVADataBuffer::save(lua_State* L)
     const char* path = FileNameArgument(L, 2);
     lua_pushboolean(L, path && self->Save(path));
     return 1;
+}
+
+int DIVADataBuffer::saveAsync(lua_State* L)
+{
+    return StartAsync(L, DIVADataIOAction::STATE_SAVE_REQUESTED);
 }
 
 int DIVADataBuffer::setString(lua_State* L)
@@ -206,7 +230,9 @@ void DIVADataBuffer::RegisterScriptMethods(LuaStackView& view)
         {"getString", &DIVADataBuffer::getString},
         {"inflate", &DIVADataBuffer::inflate},
         {"load", &DIVADataBuffer::load},
+        {"loadAsync", &DIVADataBuffer::loadAsync},
         {"save", &DIVADataBuffer::save},
+        {"saveAsync", &DIVADataBuffer::saveAsync},
         {"setString", &DIVADataBuffer::setString},
         {nullptr, nullptr},
     };

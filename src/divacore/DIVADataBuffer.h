@@ -29,6 +29,8 @@ class DIVADataBuffer : public LockedByteBuffer, public virtual DIVALuaObject {
     static int getSize(lua_State* L);
     static int getString(lua_State* L);
     static int load(lua_State* L);
+    static int loadAsync(lua_State* L);
     static int save(lua_State* L);
+    static int saveAsync(lua_State* L);
     static int setString(lua_State* L);
 };

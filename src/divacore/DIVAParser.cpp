@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "util/FixedBufferStream.h"
+#include "divacore/DIVALogMgr.h"
 #include "divacore/ScriptRuntime.h"
+#include "vfs/VfsFileStream.h"
 
 DIVAParser::DIVAParser()
 {
@@ -156,12 +158,44 @@ void DIVAParser::SetScriptCallbacks(LuaStackView& view)
 void DIVAParser::RegisterScriptMethods(LuaStackView& view)
 {
     static const luaL_Reg methods[] = {
+        {"loadRules", &DIVAParser::loadRules},
+        {"loadFile", &DIVAParser::loadFile},
         {"loadString", &DIVAParser::loadString},
         {"setCallbacks", &DIVAParser::setCallbacks},
         {"traverse", &DIVAParser::traverse},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);
+}
+
+int DIVAParser::loadRules(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAParser* self = ScriptSelf<DIVAParser>(view, "US");
+    if (!self)
+        return 0;
+    const char* path = view.ReadString(2, "");
+    if (!VerifyFileExists(path, L))
+        return 0;
+    VfsFileStream file;
+    if (file.Open(path, VfsFileStream::READ))
+        self->LoadRules(file);
+    return 0;
+}
+
+int DIVAParser::loadFile(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAParser* self = ScriptSelf<DIVAParser>(view, "US");
+    if (!self)
+        return 0;
+    const char* path = view.ReadString(2, "");
+    if (!VerifyFileExists(path, L))
+        return 0;
+    VfsFileStream file;
+    if (file.Open(path, VfsFileStream::READ))
+        self->LoadStream(file);
+    return 0;
 }
 
 int DIVAParser::loadString(lua_State* L)

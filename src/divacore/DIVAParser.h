@@ -50,6 +50,8 @@ class DIVAParser : public virtual DIVALuaObject {
 
     void RegisterScriptMethods(LuaStackView& view) override;
 
+    static int loadRules(lua_State* L);
+    static int loadFile(lua_State* L);
     static int loadString(lua_State* L);
     static int setCallbacks(lua_State* L);
     static int traverse(lua_State* L);

@@ -9,6 +9,7 @@
 #include "divacore/ScriptRef.h"
 #include "divacore/ScriptRuntime.h"
 #include "util/ByteOrder.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -375,6 +376,8 @@ void LuaStackView::WriteTraceback(VfsFile* file, int level) const
     FormatTraceback(level, text);
     if (!file)
         std::fputs(text.c_str(), stdout);
+    else if (!file->isArchive)
+        VfsWrite(text.data(), 1, text.size(), file);
 }
 
 bool LuaStackView::WriteTopMessage(VfsFile* file)
@@ -383,6 +386,8 @@ bool LuaStackView::WriteTopMessage(VfsFile* file)
     if (type == LUA_TSTRING || type == LUA_TNUMBER) {
         if (!file)
             std::printf("-- %s\n", lua_tostring(L_, -1));
+        else
+            VfsPrintf(file, "-- %s\n", lua_tostring(L_, -1));
     }
     lua_pop(L_, 1);
     return true;

@@ -7,6 +7,7 @@
 #include "divacore/DIVALuaObject.h"
 #include "divacore/LuaStruct.h"
 #include "rez/REZ.h"
+#include "vfs/VfsLua.h"
 
 ScriptRuntime::~ScriptRuntime()
 {
@@ -66,6 +67,7 @@ void ScriptRuntime::OpenLibraries()
     lua_State* L = mainView_.State();
     ScopedLuaStackView view(L);
     luaL_openlibs(L);
+    OpenVfsLuaLibraries(L);
     lua_pushcfunction(L, &luaopen_struct);
     lua_call(L, 0, 0);
     lua_pushcfunction(L, &ScriptRuntime::OpenDebugModule);

@@ -161,14 +161,14 @@ TEST_F(ScriptObjectTest, DeletedObjectReportsMissingInstance)
         local w = TestWidget.new()
         diva.deleteLuaData(w)
         assert(w.getValue == nil)
-        assert(tostring(w) == nil or true)
+        assert(tostring(w) == nil)
     )");
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(widgetsAlive, 0);
     EXPECT_NE(out.find(std::string(64, '-') + "\nERROR: Attempt to access missing object instance.\n"),
               std::string::npos);
     EXPECT_NE(out.find("stack traceback:"), std::string::npos);
-    (void)error;
+    EXPECT_EQ(error, "");
 }
 
 TEST_F(ScriptObjectTest, WrongArgumentMakesTheMethodReturnNothing)

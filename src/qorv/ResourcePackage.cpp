@@ -13,6 +13,7 @@
 #include "qorv/QORVTexture.h"
 #include "util/ByteOrder.h"
 #include "util/TextUtil.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -362,18 +363,18 @@ void ResourcePackage::ForEachEntry(PackageEntryVisitor& visitor)
     }
 }
 
-void ResourcePackage::WriteDump(std::string& text) const
+void ResourcePackage::WriteDump(VfsFile* file) const
 {
-    StringAppendFormat(text, "==== %s ====\n\n", mountPrefix_.c_str());
+    VfsPrintf(file, "==== %s ====\n\n", mountPrefix_.c_str());
     uint32_t loaded = 0;
     for (const auto& [name, index] : names_) {
         const PackageEntry& entry = entries_[index];
         const bool exists = resources_[index] != nullptr;
         loaded += exists ? 1 : 0;
-        StringAppendFormat(text, "[ %s ] = { loaded = %s, slab = %u, size = %u, offset = %u }\n", name.c_str(),
-                           exists ? "YES" : "NO", entry.slab, entry.size, entry.offset);
+        VfsPrintf(file, "[ %s ] = { loaded = %s, slab = %u, size = %u, offset = %u }\n", name.c_str(),
+                  exists ? "YES" : "NO", entry.slab, entry.size, entry.offset);
     }
-    StringAppendFormat(text, "\nTOTAL LOADED: %u / %u\n\n", loaded, uint32_t(entries_.size()));
+    VfsPrintf(file, "\nTOTAL LOADED: %u / %u\n\n", loaded, uint32_t(entries_.size()));
 }
 
 std::string ResourcePackage::EntryName(uint32_t index) const

@@ -18,6 +18,8 @@
 #include "qorv/QORVResource.h"
 #include "util/MMapStream.h"
 
+struct VfsFile;
+
 // Four ASCII characters as a tag, the first in the lowest byte.
 constexpr uint32_t ResourceTag(const char (&text)[5])
 {
@@ -95,8 +97,8 @@ public:
     void ReleaseUnused();
     // Every named entry in name order; "BLOB" entries without their header.
     void ForEachEntry(PackageEntryVisitor& visitor);
-    // Appends the package's section of the resource dump.
-    void WriteDump(std::string& text) const;
+    // Writes the package's section of the resource dump.
+    void WriteDump(VfsFile* file) const;
     // The first name, in name order, of the entry; empty when it has none.
     std::string EntryName(uint32_t index) const;
 

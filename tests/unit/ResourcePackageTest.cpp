@@ -10,6 +10,7 @@
 #include "qorv/ResourcePackage.h"
 #include "support/EngineFixture.h"
 #include "support/PackageWriter.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -72,6 +73,25 @@ public:
     bool Open(const PackageWriter& writer, const char* mountPoint = "data")
     {
         return OpenFiles(writer.Build(), mountPoint);
+    }
+
+    // The package's dump section, written through the file system.
+    std::string Dump()
+    {
+        const std::string dumpPath = path + ".txt";
+        VfsFile* file = VfsOpen(dumpPath.c_str(), "w");
+        EXPECT_NE(file, nullptr);
+        package->WriteDump(file);
+        VfsClose(file);
+        std::string text;
+        if (FILE* in = std::fopen(dumpPath.c_str(), "rb")) {
+            char buffer[512];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) != 0;)
+                text.append(buffer, n);
+            std::fclose(in);
+        }
+        std::remove(dumpPath.c_str());
+        return text;
     }
 
     std::string path;
@@ -280,8 +300,7 @@ TEST_F(ResourcePackageTest, DumpListsNamesInOrderWithLoadState)
     writer.AddEntry(PackageWriter::Blob("unnamed"), PackageWriter::Tag("BLOB"));
     ASSERT_TRUE(Open(writer, "pkg"));
     package->GetResource("pkg/b.bin");
-    std::string text;
-    package->WriteDump(text);
+    const std::string text = Dump();
     const std::string expected = "==== pkg/ ====\n\n"
                                  "[ a.bin ] = { loaded = NO, slab = 0, size = 13, offset = " +
                                  std::to_string(writer.OffsetOf(1)) +
@@ -299,9 +318,7 @@ TEST_F(ResourcePackageTest, EmptyPackageOpens)
     ASSERT_TRUE(Open(writer, "void/")) << package->LoadError();
     EXPECT_EQ(package->MountPrefix(), "void//");
     EXPECT_EQ(package->EntryCount(), 0u);
-    std::string text;
-    package->WriteDump(text);
-    EXPECT_EQ(text, "==== void// ====\n\n\nTOTAL LOADED: 0 / 0\n\n");
+    EXPECT_EQ(Dump(), "==== void// ====\n\n\nTOTAL LOADED: 0 / 0\n\n");
 }
 
 TEST(ResourcePackageSlabPath, SlabNumbersAreLowerCaseHexOfAtLeastThreeDigits)
@@ -424,8 +441,7 @@ TEST_F(ResourcePackageTest, DamagedTablesNeverLeadOutsideTheFiles)
                 EXPECT_LE(uint64_t(blob->Size()) + 12, package->Entry(i).size) << label;
             }
         }
-        std::string dump;
-        package->WriteDump(dump);
+        Dump();
     };
     for (size_t at = 0; at < writer.NameTableAt() + 40 && at < sound[0].size(); ++at) {
         for (uint8_t value : {0x00, 0x01, 0x03, 0x7F, 0x80, 0xFF}) {

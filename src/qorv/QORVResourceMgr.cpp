@@ -1,7 +1,6 @@
 #include "qorv/QORVResourceMgr.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "divacore/DIVALogMgr.h"
 #include "qorv/ResourcePackage.h"
@@ -10,7 +9,7 @@
 
 namespace {
 
-const char* kStars = "********************************************************************************";
+constexpr const char kStars[] = "********************************************************************************";
 
 int ScriptMountPackage(lua_State* L)
 {

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "divacore/DIVALogMgr.h"
 #include "qorv/QORVFileBlob.h"
 #include "qorv/QORVResourceMgr.h"
 #include "qorv/ResourcePackage.h"
@@ -86,14 +85,6 @@ public:
     std::vector<std::string> written;
 };
 
-// True when the log manager writes to standard output in this build.
-bool LogIsLive()
-{
-    testing::internal::CaptureStdout();
-    LogText(nullptr, "probe");
-    return !testing::internal::GetCapturedStdout().empty();
-}
-
 TEST_F(ResourceMgrTest, ScriptMountsAPackageAndGetsABlobByPrefixedName)
 {
     const std::string path = WritePackage(".pkg", {"a.txt", "dir/b.txt"}, "text of ");
@@ -125,17 +116,16 @@ TEST_F(ResourceMgrTest, APathMountsOnceWhateverTheMountPoint)
 TEST_F(ResourceMgrTest, AFailedMountMountsNothingAndSaysSo)
 {
     const std::string missing = base + ".missing";
-    const bool live = LogIsLive();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Run("assert(QORVResourceMgr.MountPackage('" + missing + "', 'data') == false)"), "");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    StdoutCapture capture;
+    const std::string error = Run("assert(QORVResourceMgr.MountPackage('" + missing + "', 'data') == false)");
+    const std::string printed = capture.Finish();
+    EXPECT_EQ(error, "");
     EXPECT_EQ(Manager()->PackageCount(), 0u);
-    if (live) {
-        const std::string stars(80, '*');
-        EXPECT_NE(printed.find("\n" + stars + "\nFailed to mount package " + missing + " to data\n" + stars + "\n\n"),
-                  std::string::npos)
-            << printed;
-    }
+    EXPECT_EQ(Manager()->MountDirectory("data"), nullptr);
+    const std::string stars(80, '*');
+    EXPECT_NE(printed.find("\n" + stars + "\nFailed to mount package " + missing + " to data\n" + stars + "\n\n"),
+              std::string::npos)
+        << printed;
 }
 
 TEST_F(ResourceMgrTest, GetResourceAsksPackagesInMountOrder)
@@ -151,8 +141,6 @@ TEST_F(ResourceMgrTest, GetResourceAsksPackagesInMountOrder)
 
 TEST_F(ResourceMgrTest, MissingNameLogsFileNotFound)
 {
-    if (!LogIsLive())
-        GTEST_SKIP() << "no log manager in this build";
     const std::string path = WritePackage(".pkg", {"a"}, "");
     ASSERT_TRUE(Manager()->MountPackage(path.c_str(), "data"));
     struct Case {
@@ -165,10 +153,12 @@ TEST_F(ResourceMgrTest, MissingNameLogsFileNotFound)
         {"QORVResourceMgr.GetResource(42)", "File not found: nil"},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(Run(c.call), "");
-        const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_NE(printed.find(c.logged), std::string::npos) << c.call << ": " << printed;
+        StdoutCapture capture;
+        const std::string error = Run(c.call);
+        const std::string printed = capture.Finish();
+        EXPECT_EQ(error, "") << c.call;
+        EXPECT_NE(printed.find(std::string(64, '-') + "\n" + c.logged + "\nstack traceback:"), std::string::npos)
+            << c.call << ": " << printed;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "divacore/LuaStackView.h"
 #include "divacore/RegisterScriptClasses.h"
 #include "divacore/ScriptRuntime.h"
+#include "qorv/QORVProfiler.h"
 #include "vfs/VfsFile.h"
 
 namespace {
@@ -31,6 +32,9 @@ int currentId = 0;
 int idCounter = 0;
 std::map<int, EngineContext*>* contexts = nullptr;
 bool firstCall = true;
+
+// The source path this file's profiler scopes report (backslash separators).
+constexpr const char* kProfileSource = "src\\rez\\REZ.cpp";
 
 void DefaultHostPrint(const char* text, lua_State* L, int)
 {
@@ -144,11 +148,13 @@ void ShutDownEngine()
 
 void REZUpdate()
 {
+    ProfileScope scope(Registry<QORVProfiler>(), "REZUpdate", kProfileSource, 609);
     Registry<DIVASim>()->RunFrame();
 }
 
 void REZRender()
 {
+    ProfileScope scope(Registry<QORVProfiler>(), "REZRender", kProfileSource, 353);
     Registry<DIVARenderMgr>()->RenderFrame();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "divacore/DIVALogMgr.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -12,14 +13,15 @@ MMapStream::LogSink gLogSink = nullptr;
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...)
 {
-    if (gLogSink == nullptr)
-        return;
     std::string text;
     va_list args;
     va_start(args, format);
     StringAppendFormatV(text, format, args);
     va_end(args);
-    gLogSink(text.c_str());
+    if (gLogSink)
+        gLogSink(text.c_str());
+    else
+        LogText(nullptr, "%s", text.c_str());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct MMapRange {
 
 class MMapStream : public StreamBase {
 public:
-    // Where the stream's log texts go; none drops them.
+    // Where the stream's log texts go instead of the log manager (for tests).
     using LogSink = void (*)(const char* text);
     static void SetLogSink(LogSink sink);
 

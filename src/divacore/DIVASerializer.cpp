@@ -173,6 +173,30 @@ void SerializerCommon::Clear()
     tables_.clear();
 }
 
+DIVALuaObject* SerializerCommon::EngineObjectAt(LuaStackView& view, int index)
+{
+    lua_State* L = view.State();
+    index = view.NormalizeIndex(index);
+    void* pointer = view.ReadUserdataPointer(index);
+    if (!pointer || !lua_getmetatable(L, index))
+        return nullptr;
+    // A bound object's metatable is its instance table, with the engine's "__gc".
+    lua_pushstring(L, "__gc");
+    lua_rawget(L, -2);
+    bool bound = lua_tocfunction(L, -1) == &DIVALuaObject::OnUserdataCollected;
+    lua_pop(L, 2);
+    if (bound)
+        return view.GetObject<DIVALuaObject>(index, false);
+    // A singleton's global stands for an object that the registry holds.
+    GlobalsRegistry* registry = GlobalsRegistry::Current();
+    for (uint32_t i = 0; registry && i < registry->SlotCount(); ++i) {
+        CountedObject* counted = registry->Slot(i).counted;
+        if (registry->Slot(i).object && counted && counted->CastTo<DIVALuaObject>() == pointer)
+            return view.GetObject<DIVALuaObject>(index, false);
+    }
+    return nullptr;
+}
+
 // DIVASerializer ---------------------------------------------------------------
 
 DIVASerializer::DIVASerializer()
@@ -213,7 +237,7 @@ uint32_t DIVASerializer::IdForStackValue(LuaStackView& view, int index)
 void DIVASerializer::RegisterObject(LuaStackView& view, int index, uint32_t id)
 {
     lua_State* L = view.State();
-    DIVALuaObject* object = view.GetObject<DIVALuaObject>(index, false);
+    DIVALuaObject* object = EngineObjectAt(view, index);
     if (!object)
         return;  // a userdata of another library has nothing to write
     int top = lua_gettop(L);

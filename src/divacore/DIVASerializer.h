@@ -36,6 +36,11 @@ public:
     virtual const char* HeaderLineText() const { return "--DIVA"; }
     virtual void Clear();
 
+    // The engine object behind the userdata at `index`, or null for any
+    // other value, including userdata of other libraries, whose payload is
+    // not an object pointer.
+    static DIVALuaObject* EngineObjectAt(LuaStackView& view, int index);
+
 protected:
     std::map<const void*, uint32_t> identities_;  // lua_topointer identity -> id
     uint32_t lastId_ = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "divacore/DIVADataBuffer.h"
+#include "divacore/DIVASerializer.h"
 #include "divacore/WholeFile.h"
 #include "util/ByteOrder.h"
 
@@ -154,7 +155,8 @@ int DIVATextBundle::load(lua_State* L)
     if (!self)
         return 0;
     bool loaded = false;
-    if (DIVADataBuffer* buffer = view.GetObject<DIVADataBuffer>(2, false))
+    DIVALuaObject* source = SerializerCommon::EngineObjectAt(view, 2);
+    if (DIVADataBuffer* buffer = source ? source->CastTo<DIVADataBuffer>() : nullptr)
         loaded = self->LoadFromBuffer(*buffer);
     else if (lua_type(L, 2) == LUA_TSTRING)
         loaded = self->LoadFromFile(lua_tostring(L, 2));

@@ -1,5 +1,7 @@
 #include "divacore/DIVAXmlParser.h"
 
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -234,11 +236,12 @@ void PushElement(lua_State* L, const TiXmlElement* element, size_t depth)
 
 bool ParseXmlDocument(TiXmlDocument& document, const char* text, size_t length)
 {
-    std::string padded(text, length);
-    padded.append(kParsePadding, '\0');
-    if (!XmlNestingScan::Within(padded.c_str(), kMaxXmlDepth))
+    std::unique_ptr<char[]> padded(new char[length + kParsePadding + 1]);
+    std::memcpy(padded.get(), text, length);
+    std::memset(padded.get() + length, 0, kParsePadding + 1);
+    if (!XmlNestingScan::Within(padded.get(), kMaxXmlDepth))
         return false;
-    document.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    document.Parse(padded.get(), nullptr, TIXML_DEFAULT_ENCODING);
     return !document.Error();
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "divacore/DIVADeserializer.h"
 #include "divacore/DIVASerializer.h"
 #include "support/EngineFixture.h"
@@ -376,7 +378,8 @@ TEST_F(SerializerTest, DeepTableChainsRoundTrip)
 
 TEST_F(SerializerTest, DocumentsGoToFilesInNewFolders)
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "corvanta-serializer-test";
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("corvanta-serializer-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::string first = (folder / "a" / "b" / "save.lua").string();
     std::string second = (folder / "export.lua").string();

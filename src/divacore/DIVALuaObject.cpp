@@ -16,12 +16,6 @@ ScriptRuntime* CurrentRuntime()
     return runtime->MainState() ? runtime : nullptr;
 }
 
-void ClearUserdataPointer(lua_State* L, int index)
-{
-    void* none = nullptr;
-    std::memcpy(lua_touserdata(L, index), &none, sizeof none);
-}
-
 }  // namespace
 
 DIVALuaObject::DIVALuaObject()
@@ -143,7 +137,7 @@ void DIVALuaObject::DetachUserdata()
     ScopedLuaStackView view = runtime->ScopedStackView();
     lua_State* L = view.State();
     if (userdata_.PushValue(view) && lua_type(L, -1) == LUA_TUSERDATA) {
-        ClearUserdataPointer(L, -1);
+        view.ClearUserdataPointer(-1);
         lua_newtable(L);
         for (const char* name : {"__index", "__newindex", "__tostring"}) {
             lua_pushcfunction(L, &DIVALuaObject::ReportMissingInstance);

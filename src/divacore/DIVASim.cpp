@@ -1,6 +1,16 @@
 #include "divacore/DIVASim.h"
 
 #include "divacore/DIVAActionMgr.h"
+#include "divacore/DIVALogMgr.h"
+#include "divacore/ScriptRuntime.h"
+
+namespace {
+
+ScriptRuntime* Runtime() { return RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr; }
+
+bool IsTrue(lua_State* L, int index) { return lua_type(L, index) == LUA_TBOOLEAN && lua_toboolean(L, index); }
+
+}  // namespace
 
 DIVASim::DIVASim()
 {
@@ -19,13 +29,29 @@ void DIVASim::RunFrame()
         Registry<DIVAActionMgr>()->Update(float(step));
 }
 
+LogFile& DIVASim::ReportFile()
+{
+    return RegistryHas<DIVALogMgr>() ? Registry<DIVALogMgr>()->CurrentFile() : LogFile::Console();
+}
+
 void DIVASim::PublishScriptConstants(LuaStackView& view)
 {
     lua_State* L = view.State();
     lua_pushnumber(L, EVENT_FINALIZE);
     lua_setfield(L, -2, "EVENT_FINALIZE");
-    lua_pushcfunction(L, &DIVASim::setListener);
-    lua_setfield(L, -2, "setListener");
+    static const luaL_Reg functions[] = {
+        {"setListener", &DIVASim::setListener},
+        {"forceGarbageCollection", &DIVASim::forceGarbageCollection},
+        {"getHistogram", &DIVASim::getHistogram},
+        {"setHistogramEnabled", &DIVASim::setHistogramEnabled},
+        {"reportHistogram", &DIVASim::reportHistogram},
+        {"setLeakTrackingEnabled", &DIVASim::setLeakTrackingEnabled},
+        {"reportLeaks", &DIVASim::reportLeaks},
+        {"setLuaAllocLogEnabled", &DIVASim::setLuaAllocLogEnabled},
+        {"setTraceback", &DIVASim::setTraceback},
+        {nullptr, nullptr},
+    };
+    luaL_register(L, nullptr, functions);
 }
 
 int DIVASim::setListener(lua_State* L)
@@ -33,5 +59,77 @@ int DIVASim::setListener(lua_State* L)
     LuaStackView view(L);
     if (DIVASim* sim = Registry<DIVASim>())
         sim->StoreListenerFromScript(view);
+    return 0;
+}
+
+// Diagnostics ---------------------------------------------------------------------
+
+int DIVASim::forceGarbageCollection(lua_State*)
+{
+    if (ScriptRuntime* runtime = Runtime())
+        runtime->CollectAllGarbage();
+    return 0;
+}
+
+int DIVASim::getHistogram(lua_State* L)
+{
+    ScriptRuntime* runtime = Runtime();
+    if (!runtime)
+        return 0;
+    LuaStackView view(L);
+    runtime->PushLiveObjectCounts(view);
+    return 1;
+}
+
+int DIVASim::setHistogramEnabled(lua_State* L)
+{
+    if (ScriptRuntime* runtime = Runtime())
+        runtime->SetHistogramEnabled(IsTrue(L, 1));
+    return 0;
+}
+
+int DIVASim::reportHistogram(lua_State*)
+{
+    if (ScriptRuntime* runtime = Runtime())
+        runtime->ReportHistogram(ReportFile());
+    return 0;
+}
+
+int DIVASim::setLeakTrackingEnabled(lua_State* L)
+{
+    if (ScriptRuntime* runtime = Runtime())
+        runtime->SetLeakTrackingEnabled(IsTrue(L, 1));
+    return 0;
+}
+
+int DIVASim::reportLeaks(lua_State* L)
+{
+    ScriptRuntime* runtime = Runtime();
+    if (!runtime)
+        return 0;
+    bool clear = IsTrue(L, 1);
+    runtime->ReportLeaks(ReportFile());
+    if (clear)
+        runtime->ClearLeakRecords();
+    return 0;
+}
+
+int DIVASim::setLuaAllocLogEnabled(lua_State* L)
+{
+    if (ScriptRuntime* runtime = Runtime())
+        runtime->SetAllocLogEnabled(IsTrue(L, 1));
+    return 0;
+}
+
+// A function becomes the script traceback, nil removes it; any other value
+// would only fail at every reported error, so it changes nothing.
+int DIVASim::setTraceback(lua_State* L)
+{
+    ScriptRuntime* runtime = Runtime();
+    int type = lua_type(L, 1);
+    if (!runtime || (type != LUA_TFUNCTION && type != LUA_TNIL && type != LUA_TNONE))
+        return 0;
+    LuaStackView view(L);
+    runtime->SetScriptTraceback(view, 1);
     return 0;
 }

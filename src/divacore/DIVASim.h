@@ -1,11 +1,14 @@
 #pragma once
 // The simulation singleton: runs one frame per host tick. It is the context's
 // teardown hook: when the context ends, its EVENT_FINALIZE listener runs while
-// every singleton still exists.
+// every singleton still exists. Its class functions also carry the scripts'
+// diagnostics of the Lua runtime.
 
 #include "divacore/EventEmitter.h"
 #include "divacore/GlobalsRegistry.h"
 #include "divacore/ScriptClassHolder.h"
+
+class LogFile;
 
 class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     DIVA_SINGLETON_CLASS(DIVASim)
@@ -20,6 +23,20 @@ class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     void PublishScriptConstants(LuaStackView& view) override;
 
     static int setListener(lua_State* L);
+
+    // Diagnostics of the Lua runtime.
+    static int forceGarbageCollection(lua_State* L);
+    static int getHistogram(lua_State* L);
+    static int setHistogramEnabled(lua_State* L);
+    static int reportHistogram(lua_State* L);
+    static int setLeakTrackingEnabled(lua_State* L);
+    static int reportLeaks(lua_State* L);
+    static int setLuaAllocLogEnabled(lua_State* L);
+    static int setTraceback(lua_State* L);
+
+    // Where the diagnostic reports go: the log's current file, the console
+    // while none is open.
+    static LogFile& ReportFile();
 
     // The fixed length of one simulation step, in seconds.
     double step = 1.0 / 60.0;

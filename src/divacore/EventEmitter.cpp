@@ -21,7 +21,7 @@ void EventEmitter::StoreListener(LuaStackView& view, int index)
     lua_pop(L, 1);
 }
 
-bool EventEmitter::FetchListener(uint32_t eventId, LuaStackView& view)
+bool EventEmitter::PushListener(uint32_t eventId, LuaStackView& view, bool withSelf)
 {
     lua_State* L = view.State();
     if (!LoadListenerTable(view))
@@ -31,7 +31,8 @@ bool EventEmitter::FetchListener(uint32_t eventId, LuaStackView& view)
         return false;
     }
     lua_remove(L, -2);
-    PushSelf(view);
+    if (withSelf)
+        PushSelf(view);
     return true;
 }
 
@@ -107,16 +108,4 @@ void SingletonEventEmitter::StoreListenerFromScript(LuaStackView& view)
     int position = lua_type(view.State(), 1) == LUA_TNUMBER ? 1 : 2;
     if (lua_type(view.State(), position) == LUA_TNUMBER)
         StoreListener(view, position);
-}
-
-bool SingletonEventEmitter::BeginRaise(uint32_t eventId, LuaStackView& view)
-{
-    if (!LoadListenerTable(view))
-        return false;
-    if (!view.PushIndexedIfType(int(eventId), LUA_TFUNCTION)) {
-        lua_pop(view.State(), 1);
-        return false;
-    }
-    lua_remove(view.State(), -2);
-    return true;
 }

@@ -22,8 +22,30 @@ public:
     // table[value at index] = value at index + 1.
     void StoreListener(LuaStackView& view, int index);
     // Pushes the listener of `eventId` and then this object's userdata.
-    bool FetchListener(uint32_t eventId, LuaStackView& view);
+    bool FetchListener(uint32_t eventId, LuaStackView& view) { return PushListener(eventId, view, true); }
+
+protected:
+    bool PushListener(uint32_t eventId, LuaStackView& view, bool withSelf);
+    // Calls the listener of `eventId` on a scoped view of the main state with
+    // (this object, when `withSelf`, then) the values `pushArguments` pushes
+    // (it returns their count).
+    template <class PushArguments>
+    void Raise(uint32_t eventId, bool withSelf, PushArguments pushArguments);
 };
+
+ScopedLuaStackView MainStackView();
+
+template <class PushArguments>
+void EventEmitter::Raise(uint32_t eventId, bool withSelf, PushArguments pushArguments)
+{
+    if (!RegistryHas<ScriptRuntime>())
+        return;
+    ScopedLuaStackView view = MainStackView();
+    if (!PushListener(eventId, view, withSelf))
+        return;
+    int arguments = pushArguments(view) + (withSelf ? 1 : 0);
+    view.CallWithTraceback(arguments, 0);
+}
 
 class ObjectEventEmitter : public virtual EventEmitter {
 public:
@@ -37,10 +59,13 @@ public:
     // Calls the listener of `eventId` with this object and the values that
     // `pushArguments` pushes (it returns their count).
     template <class PushArguments>
-    void RaiseEvent(uint32_t eventId, PushArguments pushArguments);
+    void RaiseEvent(uint32_t eventId, PushArguments pushArguments)
+    {
+        Raise(eventId, true, pushArguments);
+    }
     void RaiseEvent(uint32_t eventId)
     {
-        RaiseEvent(eventId, [](LuaStackView&) { return 0; });
+        Raise(eventId, true, [](LuaStackView&) { return 0; });
     }
 
     static void RegisterListenerMethod(LuaStackView& view);
@@ -60,13 +85,15 @@ public:
     void EnsureListenerTable(LuaStackView& view) override;
     bool LoadListenerTable(LuaStackView& view) override;
 
-    // Calls the listener of `eventId` with the `arguments` values pushed by
-    // `pushArguments` on a scoped view of the main state.
+    // A singleton's listener gets only the event's arguments.
     template <class PushArguments>
-    void RaiseEvent(uint32_t eventId, PushArguments pushArguments);
+    void RaiseEvent(uint32_t eventId, PushArguments pushArguments)
+    {
+        Raise(eventId, false, pushArguments);
+    }
     void RaiseEvent(uint32_t eventId)
     {
-        RaiseEvent(eventId, [](LuaStackView&) { return 0; });
+        Raise(eventId, false, [](LuaStackView&) { return 0; });
     }
 
     // The body of every singleton's "setListener" class function: the id is at
@@ -74,32 +101,6 @@ public:
     void StoreListenerFromScript(LuaStackView& view);
 
 private:
-    bool BeginRaise(uint32_t eventId, LuaStackView& view);
     ScriptRef listenerTable_;
 };
 
-ScopedLuaStackView MainStackView();
-
-template <class PushArguments>
-void ObjectEventEmitter::RaiseEvent(uint32_t eventId, PushArguments pushArguments)
-{
-    if (!RegistryHas<ScriptRuntime>())
-        return;
-    ScopedLuaStackView view = MainStackView();
-    if (!FetchListener(eventId, view))
-        return;
-    int arguments = pushArguments(view);
-    view.CallWithTraceback(1 + arguments, 0);
-}
-
-template <class PushArguments>
-void SingletonEventEmitter::RaiseEvent(uint32_t eventId, PushArguments pushArguments)
-{
-    if (!RegistryHas<ScriptRuntime>())
-        return;
-    ScopedLuaStackView view = MainStackView();
-    if (!BeginRaise(eventId, view))
-        return;
-    int arguments = pushArguments(view);
-    view.CallWithTraceback(arguments, 0);
-}

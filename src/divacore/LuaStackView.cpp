@@ -3,12 +3,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "divacore/DIVALogMgr.h"
 #include "divacore/ScriptRef.h"
 #include "divacore/ScriptRuntime.h"
+#include "util/Base64EncodeStream.h"
 #include "util/ByteOrder.h"
+#include "util/DeflateStream.h"
+#include "util/FixedBufferStream.h"
+#include "util/InflateStream.h"
+#include "util/MemoryStream.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -71,13 +79,33 @@ bool LuaStackView::VerifyArgTypes(int first, const char* signature, bool verbose
 
 bool LuaStackView::HasType(int index, int type) const { return lua_type(L_, index) == type; }
 
+// Engine userdata carry the object pointer and a tag that tells them from
+// userdata made by Lua libraries (file handles and the like), whose payload
+// must never be taken for an object.
+namespace {
+const char kEngineUserdataTag = 0;
+
+struct PointerPayload {
+    void* pointer;
+    const void* tag;
+};
+}  // namespace
+
 void* LuaStackView::ReadUserdataPointer(int index) const
 {
-    if (lua_type(L_, index) != LUA_TUSERDATA)
+    if (lua_type(L_, index) != LUA_TUSERDATA || lua_objlen(L_, index) != sizeof(PointerPayload))
         return nullptr;
-    void* pointer;
-    std::memcpy(&pointer, lua_touserdata(L_, index), sizeof pointer);
-    return pointer;
+    PointerPayload payload;
+    std::memcpy(&payload, lua_touserdata(L_, index), sizeof payload);
+    return payload.tag == &kEngineUserdataTag ? payload.pointer : nullptr;
+}
+
+void LuaStackView::ClearUserdataPointer(int index)
+{
+    if (ReadUserdataPointer(index) == nullptr)
+        return;
+    void* none = nullptr;
+    std::memcpy(lua_touserdata(L_, index), &none, sizeof none);
 }
 
 void LuaStackView::LogBadCast(int index, const char* className)
@@ -187,8 +215,8 @@ void LuaStackView::PushCString(const char* text)
 
 void LuaStackView::NewPointerUserdata(void* pointer)
 {
-    void* payload = lua_newuserdata(L_, sizeof pointer);
-    std::memcpy(payload, &pointer, sizeof pointer);
+    PointerPayload payload{pointer, &kEngineUserdataTag};
+    std::memcpy(lua_newuserdata(L_, sizeof payload), &payload, sizeof payload);
 }
 
 ScriptRef LuaStackView::StrongRefToTop()
@@ -375,6 +403,8 @@ void LuaStackView::WriteTraceback(VfsFile* file, int level) const
     FormatTraceback(level, text);
     if (!file)
         std::fputs(text.c_str(), stdout);
+    else if (!file->isArchive)
+        VfsWrite(text.data(), 1, text.size(), file);
 }
 
 bool LuaStackView::WriteTopMessage(VfsFile* file)
@@ -383,7 +413,90 @@ bool LuaStackView::WriteTopMessage(VfsFile* file)
     if (type == LUA_TSTRING || type == LUA_TNUMBER) {
         if (!file)
             std::printf("-- %s\n", lua_tostring(L_, -1));
+        else
+            VfsPrintf(file, "-- %s\n", lua_tostring(L_, -1));
     }
     lua_pop(L_, 1);
     return true;
+}
+
+namespace {
+
+// Argument 1 as filter input: a non-empty string whose length a stream can
+// hold (all bits set would read as an unknown length).
+bool FilterInput(lua_State* L, const char*& bytes, uint32_t& length)
+{
+    if (lua_type(L, 1) != LUA_TSTRING)
+        return false;
+    size_t size = 0;
+    bytes = lua_tolstring(L, 1, &size);
+    if (size == 0 || size >= kStreamUnknownLength)
+        return false;
+    length = uint32_t(size);
+    return true;
+}
+
+}  // namespace
+
+bool LuaStackView::PushStreamContents(MemoryStream& stream)
+{
+    const uint32_t length = stream.GetLength();
+    std::unique_ptr<char[]> block(new (std::nothrow) char[length == 0 ? 1 : length]);
+    if (!block)
+        return false;
+    stream.SetCursor(0);
+    const uint32_t got = stream.ReadBytes(block.get(), length);
+    lua_pushlstring(L_, block.get(), got);
+    return true;
+}
+
+bool LuaStackView::PushFilteredByWriter(FilterStream& writer)
+{
+    const char* bytes = nullptr;
+    uint32_t length = 0;
+    if (!FilterInput(L_, bytes, length))
+        return false;
+    MemoryStream output;
+    if (!writer.Open(&output))
+        return false;
+    writer.WriteBytes(bytes, length);
+    writer.Close();
+    return PushStreamContents(output);
+}
+
+bool LuaStackView::PushFilteredByReader(FilterStream& reader)
+{
+    const char* bytes = nullptr;
+    uint32_t length = 0;
+    if (!FilterInput(L_, bytes, length))
+        return false;
+    FixedBufferStream input;
+    input.OpenReadOnly(bytes, length);
+    if (!reader.Open(&input))
+        return false;
+    MemoryStream output;
+    output.WriteStream(reader);
+    reader.Close();
+    return PushStreamContents(output);
+}
+
+bool LuaStackView::PushBase64Encoded()
+{
+    Base64EncodeStream encoder;
+    return PushFilteredByWriter(encoder);
+}
+
+bool LuaStackView::PushDeflated(int level, int windowBits)
+{
+    DeflateStream deflater;
+    deflater.level = level;
+    deflater.windowBits = windowBits;
+    return PushFilteredByWriter(deflater);
+}
+
+bool LuaStackView::PushInflated(int windowBits)
+{
+    InflateStream inflater;
+    inflater.windowBits = windowBits;
+    return PushFilteredByReader(inflater);
 }

@@ -10,7 +10,8 @@
 
 class DIVALuaObject;
 class ScriptRef;
-class StreamBase;
+class FilterStream;
+class MemoryStream;
 struct VfsFile;
 
 class LuaStackView {
@@ -33,7 +34,10 @@ public:
     // value of another class logs the bad-cast message when verbose.
     template <class T>
     T* GetObject(int index, bool verbose = true);
+    // The object pointer of an engine userdata at `index`, or null for any
+    // other value (including userdata that Lua libraries made).
     void* ReadUserdataPointer(int index) const;
+    void ClearUserdataPointer(int index);
     void LogBadCast(int index, const char* className);
 
     bool ReadBool(int index, bool def) const;
@@ -60,6 +64,9 @@ public:
     void PushInt(int32_t value) { lua_pushnumber(L_, value); }
     void PushUInt(uint32_t value) { lua_pushnumber(L_, value); }
     void PushObject(DIVALuaObject* object);
+    // Everything the stream holds as one string; false (nothing pushed) when
+    // no block for it can be had.
+    bool PushStreamContents(MemoryStream& stream);
     void NewPointerUserdata(void* pointer);
     ScriptRef StrongRefToTop();
     ScriptRef WeakRefToTop();
@@ -89,9 +96,11 @@ public:
     // Writes "-- %s\n" with the message on top and pops it.
     bool WriteTopMessage(VfsFile* file);
 
-    // String filters over argument 1 (defined with the filter streams).
-    bool PushFilteredByWriter(StreamBase& writer);
-    bool PushFilteredByReader(StreamBase& reader);
+    // String filters over argument 1, which must be a non-empty string:
+    // push the filtered bytes as one string and return true, else push
+    // nothing and return false (also when the filter cannot open).
+    bool PushFilteredByWriter(FilterStream& writer);
+    bool PushFilteredByReader(FilterStream& reader);
     bool PushBase64Encoded();
     bool PushDeflated(int level, int windowBits);
     bool PushInflated(int windowBits);

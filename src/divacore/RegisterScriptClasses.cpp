@@ -28,6 +28,8 @@
 #include "divacore/DIVAFileStream.h"
 #include "divacore/DIVAFileSystem.h"
 #include "divacore/DIVAFont.h"
+#include "divacore/DIVAFoo.h"
+#include "divacore/DIVAFooMgr.h"
 #include "divacore/DIVAFrameBuffer.h"
 #include "divacore/DIVAFreeTypeFontReader.h"
 #include "divacore/DIVAGfxDevice.h"
@@ -52,6 +54,7 @@
 #include "divacore/DIVALayer.h"
 #include "divacore/DIVALayerBridge.h"
 #include "divacore/DIVALocationSensor.h"
+#include "divacore/DIVALogMgr.h"
 #include "divacore/DIVAMemStream.h"
 #include "divacore/DIVAMesh.h"
 #include "divacore/DIVAMotionSensor.h"
@@ -151,6 +154,7 @@ void RegisterScriptClasses(GlobalsRegistry* registry)
 
     GlobalsRegistry::GetOrCreate<QORVProfiler>(registry);
     GlobalsRegistry::GetOrCreate<ScriptRuntime>(registry);
+    GlobalsRegistry::GetOrCreate<DIVALogMgr>(registry);
     GlobalsRegistry::GetOrCreate<DIVAGfxDevice>(registry);
     GlobalsRegistry::GetOrCreate<HttpTransferManager>(registry);
     GlobalsRegistry::GetOrCreate<DIVAXmlParser>(registry);
@@ -167,6 +171,7 @@ void RegisterScriptClasses(GlobalsRegistry* registry)
     ScriptRuntime* runtime = Registry<ScriptRuntime>();
     runtime->Open();
     runtime->OpenLibraries();
+    RegisterDefaultLogMessages();
 
     PublishFactory<DIVAAction>();
     PublishSingleton<DIVAActionMgr>();
@@ -196,6 +201,8 @@ void RegisterScriptClasses(GlobalsRegistry* registry)
     PublishSingleton<DIVAEaseType>();
     PublishFactory<DIVAFileStream>();
     PublishSingleton<DIVAFileSystem>();
+    PublishFactory<DIVAFoo>();
+    PublishSingleton<DIVAFooMgr>();
     PublishFactory<DIVAFont>();
     PublishFactory<DIVAFrameBuffer>();
     PublishSingleton<DIVAGfxDevice>();
@@ -218,6 +225,7 @@ void RegisterScriptClasses(GlobalsRegistry* registry)
     PublishFactory<DIVALayer>();
     PublishFactory<DIVALayerBridge>();
     PublishFactory<DIVALocationSensor>();
+    PublishSingleton<DIVALogMgr>();
     PublishFactory<DIVAMemStream>();
     PublishFactory<DIVAMesh>();
     PublishFactory<DIVAMotionSensor>();

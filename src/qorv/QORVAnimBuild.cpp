@@ -1,6 +1,17 @@
 #include "qorv/QORVAnimBuild.h"
 
+#include "qorv/ResourcePackage.h"
+
 QORVAnimBuild::QORVAnimBuild()
 {
-    DeclareTypeRecord<QORVAnimBuild, DIVALuaObject>(this);
+    DeclareTypeRecord<QORVAnimBuild, QORVResource>(this);
+}
+
+bool QORVAnimBuild::Load(ResourceEntry entry)
+{
+    QORVResource::Load(entry);
+    if (!CheckResourceHeader(entry.stream, ResourceTag("BLD1")))
+        return false;
+    // The body reader comes with its subsystem; until then nothing loads.
+    return false;
 }

@@ -1,9 +1,12 @@
 #pragma once
+// An animation build, the package resource of tag "BLD1".
 
-#include "divacore/ScriptClassHolder.h"
+#include "qorv/QORVResource.h"
 
-class QORVAnimBuild : public virtual DIVALuaObject {
+class QORVAnimBuild : public QORVResource {
     DIVA_FACTORY_CLASS(QORVAnimBuild)
 
     QORVAnimBuild();
+
+    bool Load(ResourceEntry entry) override;
 };

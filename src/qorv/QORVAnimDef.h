@@ -1,9 +1,12 @@
 #pragma once
+// An animation bank, the package resource of tag "ANM1".
 
-#include "divacore/ScriptClassHolder.h"
+#include "qorv/QORVResource.h"
 
-class QORVAnimDef : public virtual DIVALuaObject {
+class QORVAnimDef : public QORVResource {
     DIVA_FACTORY_CLASS(QORVAnimDef)
 
     QORVAnimDef();
+
+    bool Load(ResourceEntry entry) override;
 };

@@ -1,9 +1,12 @@
 #pragma once
+// A keyframe animation, the package resource of tag "XANM".
 
-#include "divacore/ScriptClassHolder.h"
+#include "qorv/QORVResource.h"
 
-class QORVAnimDefX : public virtual DIVALuaObject {
+class QORVAnimDefX : public QORVResource {
     DIVA_FACTORY_CLASS(QORVAnimDefX)
 
     QORVAnimDefX();
+
+    bool Load(ResourceEntry entry) override;
 };

@@ -1,6 +1,17 @@
 #include "qorv/QORVModel.h"
 
+#include "qorv/ResourcePackage.h"
+
 QORVModel::QORVModel()
 {
-    DeclareTypeRecord<QORVModel, DIVALuaObject>(this);
+    DeclareTypeRecord<QORVModel, QORVResource>(this);
+}
+
+bool QORVModel::Load(ResourceEntry entry)
+{
+    QORVResource::Load(entry);
+    if (!CheckResourceHeader(entry.stream, ResourceTag("MDL1")))
+        return false;
+    // The body reader comes with its subsystem; until then nothing loads.
+    return false;
 }

@@ -1,9 +1,12 @@
 #pragma once
+// A model, the package resource of tag "MDL1".
 
-#include "divacore/ScriptClassHolder.h"
+#include "qorv/QORVResource.h"
 
-class QORVModel : public virtual DIVALuaObject {
+class QORVModel : public QORVResource {
     DIVA_FACTORY_CLASS(QORVModel)
 
     QORVModel();
+
+    bool Load(ResourceEntry entry) override;
 };

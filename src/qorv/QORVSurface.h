@@ -1,9 +1,12 @@
 #pragma once
+// A texture surface, the package resource of tag "SRF1".
 
-#include "divacore/ScriptClassHolder.h"
+#include "qorv/QORVResource.h"
 
-class QORVSurface : public virtual DIVALuaObject {
+class QORVSurface : public QORVResource {
     DIVA_FACTORY_CLASS(QORVSurface)
 
     QORVSurface();
+
+    bool Load(ResourceEntry entry) override;
 };

@@ -1,6 +1,16 @@
 #include "qorv/QORVTexture.h"
 
+#include "qorv/ResourcePackage.h"
+
 QORVTexture::QORVTexture()
 {
-    DeclareTypeRecord<QORVTexture, DIVALuaObject>(this);
+    DeclareTypeRecord<QORVTexture, QORVResource>(this);
+}
+
+bool QORVTexture::Load(ResourceEntry entry)
+{
+    // The header is not checked: the package chose this class by it.
+    QORVResource::Load(entry);
+    // The body reader comes with its subsystem; until then nothing loads.
+    return false;
 }

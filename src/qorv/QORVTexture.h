@@ -1,9 +1,12 @@
 #pragma once
+// A rectangle of a surface, the package resource of tag "TEX1".
 
-#include "divacore/ScriptClassHolder.h"
+#include "qorv/QORVResource.h"
 
-class QORVTexture : public virtual DIVALuaObject {
+class QORVTexture : public QORVResource {
     DIVA_FACTORY_CLASS(QORVTexture)
 
     QORVTexture();
+
+    bool Load(ResourceEntry entry) override;
 };

@@ -22,7 +22,8 @@
 #include "divacore/LuaStackView.h"
 #include "divacore/RegisterScriptClasses.h"
 #include "divacore/ScriptRuntime.h"
-#include "platform/FileStatus.h"
+#include "qorv/QORVProfiler.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ int currentId = 0;
 int idCounter = 0;
 std::map<int, EngineContext*>* contexts = nullptr;
 bool firstCall = true;
+
+// The source path this file's profiler scopes report (backslash separators).
+constexpr const char* kProfileSource = "src\\rez\\REZ.cpp";
 
 void DefaultHostPrint(const char* text, lua_State* L, int)
 {
@@ -47,7 +51,7 @@ DisplaySettings DefaultHostGetDisplayMode()
 void InitialiseProcess()
 {
     std::srand(uint32_t(std::time(nullptr)));
-    // The file system is started here too once it exists (VfsStartup).
+    VfsStartup();
     OPENSSL_init_ssl(0, nullptr);
     curl_global_init(CURL_GLOBAL_ALL);
     contexts = new std::map<int, EngineContext*>;
@@ -83,14 +87,13 @@ void SelectEngineContext(int id)
     if (id == currentId)
         return;
     currentId = id;
-    auto found = contexts ? contexts->find(id) : decltype(contexts->end()){};
-    if (contexts && found != contexts->end()) {
-        currentContext = found->second;
-        GlobalsRegistry::SetCurrent(currentContext->registry);
-    } else {
-        currentContext = nullptr;
-        GlobalsRegistry::SetCurrent(nullptr);
+    currentContext = nullptr;
+    if (contexts) {
+        auto found = contexts->find(id);
+        if (found != contexts->end())
+            currentContext = found->second;
     }
+    GlobalsRegistry::SetCurrent(currentContext ? currentContext->registry : nullptr);
 }
 
 void FreeEngineContext(EngineContext* context)
@@ -139,22 +142,26 @@ void ShutDownEngine()
     CONF_modules_free();
     EVP_cleanup();
     CRYPTO_cleanup_all_ex_data();
+    VfsShutdown();
     firstCall = true;
 }
 
 void REZUpdate()
 {
+    ProfileScope scope(Registry<QORVProfiler>(), "REZUpdate", kProfileSource, 609);
     Registry<DIVASim>()->RunFrame();
 }
 
 void REZRender()
 {
+    ProfileScope scope(Registry<QORVProfiler>(), "REZRender", kProfileSource, 353);
     Registry<DIVARenderMgr>()->RenderFrame();
 }
 
 bool REZRunScript(const char* path)
 {
-    if (!IsRegularFile(path)) {
+    VfsStatRecord record;
+    if (VfsStat(path, record) != 0 || !record.exists || record.isDirectory) {
         LogText(nullptr, "-- REZRunScript( '%s' ) doesn't exist", path);
         return false;
     }

@@ -7,7 +7,7 @@ local factories = {
   "DIVABitmapFontReader", "DIVABoundsDeck", "DIVAButtonSensor", "DIVACamera", "DIVACameraAnchor2D",
   "DIVACameraFitter2D", "DIVAColor", "DIVACompassSensor", "DIVACoroutine", "DIVADataBuffer",
   "DIVADataBufferStream", "DIVADataIOAction", "DIVADeckRemapper", "DIVADeserializer",
-  "DIVAGlyphCache", "DIVAEaseDriver", "DIVAFileStream", "DIVAFont", "DIVAFrameBuffer",
+  "DIVAGlyphCache", "DIVAEaseDriver", "DIVAFileStream", "DIVAFoo", "DIVAFont", "DIVAFrameBuffer",
   "DIVAGfxQuad2D", "DIVAGfxQuadDeck2D", "DIVAGfxQuadListDeck2D", "DIVAGrid", "DIVAGridDeck2D",
   "DIVAGridSpace", "DIVAGridPathGraph", "DIVAHashWriter", "DIVAImage", "DIVAImageTexture",
   "DIVAIndexBuffer", "DIVAInputDevice", "DIVAJoystickSensor", "DIVAKeyboardSensor", "DIVALayer",
@@ -29,7 +29,7 @@ local factories = {
 
 local singletons = {
   "DIVAActionMgr", "DIVADebugLines", "DIVADraw", "DIVAEnvironment", "DIVAEaseType",
-  "DIVAFileSystem", "DIVAGfxDevice", "DIVAInputMgr", "DIVAJsonParser", "DIVARenderMgr",
+  "DIVAFileSystem", "DIVAFooMgr", "DIVAGfxDevice", "DIVAInputMgr", "DIVAJsonParser", "DIVALogMgr", "DIVARenderMgr",
   "DIVAShaderMgr", "DIVASim", "DIVAXmlParser", "QORVResourceMgr", "QORVProfiler",
   "QORVPersistentStorage", "QORVAchievements", "QORVSteamWorkshop",
 }
@@ -58,4 +58,4 @@ for _, name in ipairs({"DIVAFmodDesigner", "DIVANode", "DIVAParticleEmitter", "Q
   assert(_G[name] == nil, name .. " must not be a global here")
 end
 
-assert(#factories + #singletons == 122)
+assert(#factories + #singletons == 125)

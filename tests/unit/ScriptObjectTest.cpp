@@ -161,14 +161,14 @@ TEST_F(ScriptObjectTest, DeletedObjectReportsMissingInstance)
         local w = TestWidget.new()
         diva.deleteLuaData(w)
         assert(w.getValue == nil)
-        assert(tostring(w) == nil or true)
+        assert(tostring(w) == nil)
     )");
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(widgetsAlive, 0);
     EXPECT_NE(out.find(std::string(64, '-') + "\nERROR: Attempt to access missing object instance.\n"),
               std::string::npos);
     EXPECT_NE(out.find("stack traceback:"), std::string::npos);
-    (void)error;
+    EXPECT_EQ(error, "");
 }
 
 TEST_F(ScriptObjectTest, WrongArgumentMakesTheMethodReturnNothing)
@@ -177,6 +177,18 @@ TEST_F(ScriptObjectTest, WrongArgumentMakesTheMethodReturnNothing)
         local w = TestWidget.new()
         assert(select("#", w:getValue("x")) == 0)
         assert(select("#", TestWidget.getInterfaceTable().getValue({})) == 0)
+    )"), "");
+}
+
+TEST_F(ScriptObjectTest, UserdataOfLuaLibrariesAreNeverTakenForObjects)
+{
+    EXPECT_EQ(Run(R"(
+        local getValue = TestWidget.getInterfaceTable().getValue
+        assert(select("#", getValue(io.stdout)) == 0)
+        assert(select("#", getValue(newproxy())) == 0)
+        assert(TestWidget.getInterfaceTable().getClassName(io.stdout) == nil)
+        diva.deleteLuaData(io.stdout)
+        assert(io.type(io.stdout) == "file")
     )"), "");
 }
 

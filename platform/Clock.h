@@ -1,0 +1,9 @@
+#pragma once
+// The monotonic high-resolution counter. Both calls answer false when the
+// counter is unavailable and then leave their argument unchanged.
+
+#include <cstdint>
+
+bool QueryPerfCounter(uint64_t& count);
+// Counts per second.
+bool QueryPerfFrequency(uint64_t& frequency);

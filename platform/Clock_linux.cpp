@@ -1,0 +1,18 @@
+#include "platform/Clock.h"
+
+#include <ctime>
+
+bool QueryPerfCounter(uint64_t& count)
+{
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return false;
+    count = uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+    return true;
+}
+
+bool QueryPerfFrequency(uint64_t& frequency)
+{
+    frequency = 1000000000u;
+    return true;
+}

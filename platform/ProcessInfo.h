@@ -1,0 +1,10 @@
+#pragma once
+// Identity of the running process, thread and machine.
+
+#include <cstddef>
+#include <cstdint>
+
+uint32_t CurrentProcessId();
+uint32_t CurrentThreadId();
+// The machine's name, when it fits in `size` bytes with its terminator.
+bool ComputerName(char* buffer, size_t size);

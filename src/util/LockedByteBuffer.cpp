@@ -1,0 +1,171 @@
+#include "util/LockedByteBuffer.h"
+
+#include <cstring>
+#include <new>
+
+#include "util/Base64DecodeStream.h"
+#include "util/Base64EncodeStream.h"
+#include "util/DeflateStream.h"
+#include "util/FixedBufferStream.h"
+#include "util/InflateStream.h"
+#include "util/MemoryStream.h"
+#include "vfs/VfsFileStream.h"
+
+LockedByteBuffer::~LockedByteBuffer()
+{
+    PlatformMutexLock hold(mutex_);
+    bytes_.Clear();
+}
+
+uint8_t* LockedByteBuffer::Lock(uint32_t& size)
+{
+    mutex_.Lock();
+    ++handedOut_;
+    size = bytes_.Count();
+    return bytes_.Data();
+}
+
+void LockedByteBuffer::Unlock()
+{
+    // A thread that does not hold the mutex must not change the count.
+    mutex_.Lock();
+    if (handedOut_ != 0) {
+        --handedOut_;
+        mutex_.Unlock();
+    }
+    mutex_.Unlock();
+}
+
+bool LockedByteBuffer::SetBytes(const void* block, uint32_t length)
+{
+    PlatformMutexLock hold(mutex_);
+    if (handedOut_ != 0)
+        return false;
+    DynArray<uint8_t> copy;
+    try {
+        copy.Init(length);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (length != 0)
+        std::memcpy(copy.Data(), block, length);
+    bytes_ = std::move(copy);
+    return true;
+}
+
+bool LockedByteBuffer::Clear()
+{
+    PlatformMutexLock hold(mutex_);
+    if (handedOut_ != 0)
+        return false;
+    bytes_.Clear();
+    return true;
+}
+
+uint32_t LockedByteBuffer::GetSize()
+{
+    PlatformMutexLock hold(mutex_);
+    return bytes_.Count();
+}
+
+bool LockedByteBuffer::Load(const char* path)
+{
+    VfsFileStream file;
+    if (!file.Open(path, VfsFileStream::READ))
+        return false;
+    PlatformMutexLock hold(mutex_);
+    if (handedOut_ != 0)
+        return false;
+    DynArray<uint8_t> loaded;
+    try {
+        loaded.Init(file.GetLength());
+        // A file that gave fewer bytes than its length keeps no unread tail.
+        const uint32_t got = file.ReadBytes(loaded.Data(), loaded.Count());
+        if (got != loaded.Count())
+            loaded.Resize(got);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    bytes_ = std::move(loaded);
+    return true;
+}
+
+bool LockedByteBuffer::Save(const char* path)
+{
+    VfsFileStream file;
+    if (!file.Open(path, VfsFileStream::READ_WRITE_NEW))
+        return false;
+    PlatformMutexLock hold(mutex_);
+    const uint32_t written = file.WriteBytes(bytes_.Data(), bytes_.Count());
+    return written == bytes_.Count() && file.Flush() == 0;
+}
+
+bool LockedByteBuffer::ReplaceWith(MemoryStream& stream)
+{
+    DynArray<uint8_t> result;
+    try {
+        result.Init(stream.GetLength());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    stream.SetCursor(0);
+    if (stream.ReadBytes(result.Data(), result.Count()) != result.Count())
+        return false;
+    bytes_ = std::move(result);
+    return true;
+}
+
+bool LockedByteBuffer::ApplyWriteFilter(FilterStream& filter)
+{
+    PlatformMutexLock hold(mutex_);
+    if (handedOut_ != 0)
+        return false;
+    MemoryStream output;
+    if (!filter.Open(&output))
+        return false;
+    const uint32_t taken = filter.WriteBytes(bytes_.Data(), bytes_.Count());
+    filter.Close();
+    return taken == bytes_.Count() && ReplaceWith(output);
+}
+
+bool LockedByteBuffer::ApplyReadFilter(FilterStream& filter)
+{
+    PlatformMutexLock hold(mutex_);
+    if (handedOut_ != 0)
+        return false;
+    FixedBufferStream input;
+    input.OpenReadOnly(bytes_.Data(), bytes_.Count());
+    MemoryStream output;
+    if (!filter.Open(&input))
+        return false;
+    output.WriteStream(filter);
+    filter.Close();
+    return ReplaceWith(output);
+}
+
+bool LockedByteBuffer::Base64Encode()
+{
+    Base64EncodeStream encoder;
+    return ApplyWriteFilter(encoder);
+}
+
+bool LockedByteBuffer::Base64Decode()
+{
+    Base64DecodeStream decoder;
+    return ApplyReadFilter(decoder);
+}
+
+bool LockedByteBuffer::Deflate(int level, int windowBits)
+{
+    DeflateStream deflater;
+    deflater.level = level;
+    deflater.windowBits = windowBits;
+    return ApplyWriteFilter(deflater);
+}
+
+bool LockedByteBuffer::Inflate(int windowBits)
+{
+    InflateStream inflater;
+    inflater.windowBits = windowBits;
+    return ApplyReadFilter(inflater);
+}

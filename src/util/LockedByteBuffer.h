@@ -1,0 +1,79 @@
+#pragma once
+// A block of bytes guarded by a mutex, because the task thread may load or
+// save it while the main thread uses it. Every operation holds the mutex for
+// its own duration; Lock hands the bytes out and keeps the mutex until the
+// matching Unlock. The mutex may be taken again by the thread holding it.
+//
+// While the bytes are handed out, operations that would move or resize them
+// are refused: only the holding thread can reach them then, and it still
+// points into the block (an open buffer stream, say).
+
+#include <cstdint>
+
+#include "platform/Mutex.h"
+#include "util/DynArray.h"
+
+class FilterStream;
+class MemoryStream;
+
+class LockedByteBuffer {
+public:
+    LockedByteBuffer() = default;
+    virtual ~LockedByteBuffer();
+    LockedByteBuffer(const LockedByteBuffer&) = delete;
+    LockedByteBuffer& operator=(const LockedByteBuffer&) = delete;
+
+    // Takes the mutex and keeps it; the bytes stay where they are until the
+    // matching Unlock. Null for an empty buffer.
+    uint8_t* Lock(uint32_t& size);
+    void Unlock();
+
+    // The operations below return false when refused (bytes handed out) or
+    // short of memory; the bytes are then unchanged.
+    bool SetBytes(const void* block, uint32_t length);
+    bool Clear();
+    uint32_t GetSize();
+
+    // Through the virtual file system. Load keeps exactly the bytes the file
+    // gave; false, with the bytes unchanged, when it does not open. Save
+    // replaces the file (making missing folders) and is true only when every
+    // byte was written.
+    bool Load(const char* path);
+    bool Save(const char* path);
+
+    // Writes all bytes through the filter into a memory stream, or reads
+    // everything the filter yields from the bytes, and keeps the result. A
+    // filter that cannot open (bad deflate parameters) leaves the bytes as
+    // they were.
+    bool ApplyWriteFilter(FilterStream& filter);
+    bool ApplyReadFilter(FilterStream& filter);
+    bool Base64Encode();
+    bool Base64Decode();
+    bool Deflate(int level, int windowBits);
+    bool Inflate(int windowBits);
+
+private:
+    // Replaces the bytes with the stream's contents; mutex held, not handed out.
+    bool ReplaceWith(MemoryStream& stream);
+
+    PlatformMutex mutex_;
+    DynArray<uint8_t> bytes_;
+    uint32_t handedOut_ = 0;  // Lock calls not yet matched by Unlock
+};
+
+// Lock and Unlock for one scope.
+class LockedBytes {
+public:
+    explicit LockedBytes(LockedByteBuffer& buffer) : buffer_(buffer), data_(buffer.Lock(size_)) {}
+    ~LockedBytes() { buffer_.Unlock(); }
+    LockedBytes(const LockedBytes&) = delete;
+    LockedBytes& operator=(const LockedBytes&) = delete;
+
+    uint8_t* Data() const { return data_; }
+    uint32_t Size() const { return size_; }
+
+private:
+    LockedByteBuffer& buffer_;
+    uint32_t size_ = 0;
+    uint8_t* data_;
+};

@@ -26,7 +26,7 @@ int DIVADeserializer::registerObjectID(lua_State* L)
     DIVADeserializer* self = ScriptSelf<DIVADeserializer>(view, "UU");
     if (!self)
         return 0;
-    if (DIVALuaObject* object = EngineObjectAt(view, 2))
+    if (DIVALuaObject* object = view.GetObject<DIVALuaObject>(2, false))
         self->RegisterObjectId(object, view.ReadUInt32(3, 0));
     if (lua_gettop(L) < 2)
         lua_pushnil(L);
@@ -41,7 +41,7 @@ int DIVADeserializer::initObject(lua_State* L)
     DIVADeserializer* self = ScriptSelf<DIVADeserializer>(view, "UU*T");
     if (!self || lua_gettop(L) < 2)
         return 0;
-    DIVALuaObject* object = EngineObjectAt(view, 2);
+    DIVALuaObject* object = view.GetObject<DIVALuaObject>(2, false);
     if (!object)
         return 0;
     if (lua_type(L, 3) == LUA_TTABLE)

@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "divacore/ScriptRuntime.h"
-#include "divacore/WholeFile.h"
+#include "util/MemoryStream.h"
+#include "vfs/VfsFileStream.h"
 
 namespace {
 
@@ -130,32 +131,6 @@ std::string ClassExpression(const std::string& name)
 
 }  // namespace
 
-// DocumentText -----------------------------------------------------------------
-
-uint32_t DocumentText::Printf(const char* format, ...)
-{
-    char small[1024];
-    va_list args;
-    va_start(args, format);
-    int length = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (length <= 0)
-        return 0;
-    if (size_t(length) < sizeof small)
-        return WriteBytes(small, uint32_t(length));
-    std::string large(size_t(length) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(large.data(), large.size(), format, args);
-    va_end(args);
-    return WriteBytes(large.data(), uint32_t(length));
-}
-
-uint32_t DocumentText::WriteBytes(const void* bytes, uint32_t length)
-{
-    text.append(static_cast<const char*>(bytes), length);
-    return length;
-}
-
 // SerializerCommon -------------------------------------------------------------
 
 SerializerCommon::SerializerCommon()
@@ -171,30 +146,6 @@ void SerializerCommon::Clear()
     identities_.clear();  // ids restart at 1, so old identities must not keep theirs
     objects_.clear();
     tables_.clear();
-}
-
-DIVALuaObject* SerializerCommon::EngineObjectAt(LuaStackView& view, int index)
-{
-    lua_State* L = view.State();
-    index = view.NormalizeIndex(index);
-    void* pointer = view.ReadUserdataPointer(index);
-    if (!pointer || !lua_getmetatable(L, index))
-        return nullptr;
-    // A bound object's metatable is its instance table, with the engine's "__gc".
-    lua_pushstring(L, "__gc");
-    lua_rawget(L, -2);
-    bool bound = lua_tocfunction(L, -1) == &DIVALuaObject::OnUserdataCollected;
-    lua_pop(L, 2);
-    if (bound)
-        return view.GetObject<DIVALuaObject>(index, false);
-    // A singleton's global stands for an object that the registry holds.
-    GlobalsRegistry* registry = GlobalsRegistry::Current();
-    for (uint32_t i = 0; registry && i < registry->SlotCount(); ++i) {
-        CountedObject* counted = registry->Slot(i).counted;
-        if (registry->Slot(i).object && counted && counted->CastTo<DIVALuaObject>() == pointer)
-            return view.GetObject<DIVALuaObject>(index, false);
-    }
-    return nullptr;
 }
 
 // DIVASerializer ---------------------------------------------------------------
@@ -237,7 +188,7 @@ uint32_t DIVASerializer::IdForStackValue(LuaStackView& view, int index)
 void DIVASerializer::RegisterObject(LuaStackView& view, int index, uint32_t id)
 {
     lua_State* L = view.State();
-    DIVALuaObject* object = EngineObjectAt(view, index);
+    DIVALuaObject* object = view.GetObject<DIVALuaObject>(index, false);
     if (!object)
         return;  // a userdata of another library has nothing to write
     int top = lua_gettop(L);
@@ -300,7 +251,7 @@ bool DIVASerializer::IsSingletonObject(uint32_t id) const
 
 // Writing ----------------------------------------------------------------------
 
-void DIVASerializer::WriteDocument(DocumentText& out, LuaStackView& view)
+void DIVASerializer::WriteDocument(StreamBase& out, LuaStackView& view)
 {
     ScopedLuaStackView scope(view.State());
     out.Printf("%s\n", HeaderLineText());
@@ -321,19 +272,25 @@ void DIVASerializer::WriteDocument(DocumentText& out, LuaStackView& view)
 
 std::string DIVASerializer::WriteToString(LuaStackView& view)
 {
-    DocumentText out;
-    WriteDocument(out, view);
-    return std::move(out.text);
+    MemoryStream stream;
+    WriteDocument(stream, view);
+    stream.Seek(0, STREAM_SEEK_SET);
+    std::string document(stream.GetLength(), '\0');
+    document.resize(stream.ReadBytes(document.data(), uint32_t(document.size())));
+    return document;
 }
 
 bool DIVASerializer::WriteToFile(LuaStackView& view, const char* fileName)
 {
-    DocumentText out;
-    WriteDocument(out, view);
-    return WriteWholeFile(fileName, out.text);
+    VfsFileStream file;
+    if (!file.Open(fileName, VfsFileStream::READ_WRITE_NEW))
+        return false;
+    WriteDocument(file, view);
+    file.Close();
+    return true;
 }
 
-void DIVASerializer::WriteTableInitializers(DocumentText& out, LuaStackView& view)
+void DIVASerializer::WriteTableInitializers(StreamBase& out, LuaStackView& view)
 {
     if (tables_.empty())
         return;
@@ -354,7 +311,7 @@ void DIVASerializer::WriteTableInitializers(DocumentText& out, LuaStackView& vie
 // One statement per entry of the table on top. An entry is written whole or
 // not at all: keys that are neither numbers nor strings, and values the
 // reader could not rebuild, are skipped.
-void DIVASerializer::WriteTableEntries(DocumentText& out, LuaStackView& view)
+void DIVASerializer::WriteTableEntries(StreamBase& out, LuaStackView& view)
 {
     lua_State* L = view.State();
     if (!lua_checkstack(L, 8))
@@ -417,7 +374,7 @@ bool DIVASerializer::TableValueText(LuaStackView& view, std::string& text)
     }
 }
 
-void DIVASerializer::WriteObjectInits(DocumentText& out, LuaStackView& view)
+void DIVASerializer::WriteObjectInits(StreamBase& out, LuaStackView& view)
 {
     lua_State* L = view.State();
     // WriteSerialized may register further objects; they join this loop.
@@ -462,7 +419,7 @@ void DIVASerializer::WriteObjectInits(DocumentText& out, LuaStackView& view)
 
 // The state table on top, as constructor items; object references in it are
 // ids that the owner wrote as numbers. Returns the entries written.
-uint32_t DIVASerializer::WriteStateTable(DocumentText& out, LuaStackView& view, uint32_t depth)
+uint32_t DIVASerializer::WriteStateTable(StreamBase& out, LuaStackView& view, uint32_t depth)
 {
     lua_State* L = view.State();
     if (!lua_checkstack(L, 8))
@@ -529,7 +486,7 @@ uint32_t DIVASerializer::WriteStateTable(DocumentText& out, LuaStackView& view, 
     return written;
 }
 
-void DIVASerializer::WriteTableDeclarations(DocumentText& out)
+void DIVASerializer::WriteTableDeclarations(StreamBase& out)
 {
     if (tables_.empty())
         return;
@@ -539,7 +496,7 @@ void DIVASerializer::WriteTableDeclarations(DocumentText& out)
     out.Printf("\n");
 }
 
-void DIVASerializer::WriteInstanceDeclarations(DocumentText& out)
+void DIVASerializer::WriteInstanceDeclarations(StreamBase& out)
 {
     if (objects_.empty())
         return;
@@ -553,7 +510,7 @@ void DIVASerializer::WriteInstanceDeclarations(DocumentText& out)
     out.Printf("\n");
 }
 
-void DIVASerializer::WriteReturns(DocumentText& out)
+void DIVASerializer::WriteReturns(StreamBase& out)
 {
     if (returns_.empty())
         return;

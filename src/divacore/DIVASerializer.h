@@ -5,7 +5,6 @@
 // and instances, fills the tables, hands each object its instance table and
 // the state its WriteSerialized slot produced, and returns the roots.
 
-#include <cstdarg>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -15,6 +14,7 @@
 #include "divacore/DIVALuaObject.h"
 #include "divacore/ScriptClassHolder.h"
 #include "divacore/ScriptRef.h"
+#include "util/StreamBase.h"
 
 // One registered engine object.
 struct SerializedObjectRecord {
@@ -36,25 +36,11 @@ public:
     virtual const char* HeaderLineText() const { return "--DIVA"; }
     virtual void Clear();
 
-    // The engine object behind the userdata at `index`, or null for any
-    // other value, including userdata of other libraries, whose payload is
-    // not an object pointer.
-    static DIVALuaObject* EngineObjectAt(LuaStackView& view, int index);
-
 protected:
     std::map<const void*, uint32_t> identities_;  // lua_topointer identity -> id
     uint32_t lastId_ = 0;
     std::map<uint32_t, SerializedObjectRecord> objects_;
     std::map<uint32_t, ScriptRef> tables_;
-};
-
-// The document as it is written; it offers the text calls of StreamBase.
-class DocumentText {
-public:
-    uint32_t Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    uint32_t WriteBytes(const void* bytes, uint32_t length);
-
-    std::string text;
 };
 
 class DIVASerializer : public SerializerCommon {
@@ -76,7 +62,7 @@ class DIVASerializer : public SerializerCommon {
     // Registers the value as a root returned by the document.
     void Serialize(LuaStackView& view, int index);
 
-    void WriteDocument(DocumentText& out, LuaStackView& view);
+    void WriteDocument(StreamBase& out, LuaStackView& view);
     std::string WriteToString(LuaStackView& view);
     bool WriteToFile(LuaStackView& view, const char* fileName);
 
@@ -92,13 +78,13 @@ private:
     void RegisterTable(LuaStackView& view, int index, uint32_t id);
     bool IsSingletonObject(uint32_t id) const;
 
-    void WriteTableInitializers(DocumentText& out, LuaStackView& view);
-    void WriteTableEntries(DocumentText& out, LuaStackView& view);
-    void WriteObjectInits(DocumentText& out, LuaStackView& view);
-    uint32_t WriteStateTable(DocumentText& out, LuaStackView& view, uint32_t depth);
-    void WriteTableDeclarations(DocumentText& out);
-    void WriteInstanceDeclarations(DocumentText& out);
-    void WriteReturns(DocumentText& out);
+    void WriteTableInitializers(StreamBase& out, LuaStackView& view);
+    void WriteTableEntries(StreamBase& out, LuaStackView& view);
+    void WriteObjectInits(StreamBase& out, LuaStackView& view);
+    uint32_t WriteStateTable(StreamBase& out, LuaStackView& view, uint32_t depth);
+    void WriteTableDeclarations(StreamBase& out);
+    void WriteInstanceDeclarations(StreamBase& out);
+    void WriteReturns(StreamBase& out);
     bool TableValueText(LuaStackView& view, std::string& text);
 
     std::deque<uint32_t> pending_;

@@ -1,11 +1,8 @@
 #include "divacore/DIVATextBundle.h"
 
 #include <cstring>
-#include <string>
 
 #include "divacore/DIVADataBuffer.h"
-#include "divacore/DIVASerializer.h"
-#include "divacore/WholeFile.h"
 #include "util/ByteOrder.h"
 
 namespace {
@@ -17,9 +14,6 @@ constexpr size_t kHeaderSize = 28;
 constexpr uint32_t kMinHashSize = 3;
 
 uint32_t SwapBytes(uint32_t value) { return __builtin_bswap32(value); }
-
-// The bytes of a data buffer. Data buffers hold no bytes of their own yet.
-std::string BufferBytes(DIVADataBuffer&) { return {}; }
 
 }  // namespace
 
@@ -45,17 +39,18 @@ uint32_t DIVATextBundle::Word(uint64_t offset) const
 
 bool DIVATextBundle::LoadFromBuffer(DIVADataBuffer& buffer)
 {
-    std::string bytes = BufferBytes(buffer);
-    return LoadFromBytes(bytes.data(), bytes.size());
+    LockedBytes bytes(buffer);
+    return LoadFromBytes(bytes.Data(), bytes.Size());
 }
 
+// Through a temporary data buffer, as scripts load files.
 bool DIVATextBundle::LoadFromFile(const char* path)
 {
     Clear();
-    std::string bytes;
-    if (!path || !ReadWholeFile(path, bytes))
+    if (!path)
         return false;
-    return LoadFromBytes(bytes.data(), bytes.size());
+    DIVADataBuffer file;
+    return file.Load(path) && LoadFromBuffer(file);
 }
 
 bool DIVATextBundle::LoadFromBytes(const void* bytes, size_t length)
@@ -155,8 +150,7 @@ int DIVATextBundle::load(lua_State* L)
     if (!self)
         return 0;
     bool loaded = false;
-    DIVALuaObject* source = SerializerCommon::EngineObjectAt(view, 2);
-    if (DIVADataBuffer* buffer = source ? source->CastTo<DIVADataBuffer>() : nullptr)
+    if (DIVADataBuffer* buffer = view.GetObject<DIVADataBuffer>(2, false))
         loaded = self->LoadFromBuffer(*buffer);
     else if (lua_type(L, 2) == LUA_TSTRING)
         loaded = self->LoadFromFile(lua_tostring(L, 2));

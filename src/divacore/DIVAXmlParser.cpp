@@ -9,7 +9,7 @@
 #include <tinyxml.h>
 
 #include "divacore/DIVALogMgr.h"
-#include "divacore/WholeFile.h"
+#include "util/LockedByteBuffer.h"
 
 namespace {
 
@@ -180,14 +180,6 @@ void NormalizeLineEnds(std::string& text)
     text.resize(out);
 }
 
-bool CheckFileExists(const char* path, lua_State* L)
-{
-    if (IsExistingFile(path))
-        return true;
-    LogById(L, DIVA_FileNotFound_S, path);
-    return false;
-}
-
 void PushElement(lua_State* L, const TiXmlElement* element, size_t depth)
 {
     if (depth >= kMaxXmlDepth || !lua_checkstack(L, 8))
@@ -263,11 +255,15 @@ int DIVAXmlParser::parseFile(lua_State* L)
     if (!view.VerifyArgTypes(1, "S"))
         return 0;
     const char* path = lua_tostring(L, 1);
-    if (!CheckFileExists(path, L))
+    if (!VerifyFileExists(path, L))
         return 0;
     TiXmlDocument document;
-    std::string text;
-    if (ReadWholeFile(path, text)) {
+    LockedByteBuffer file;
+    if (file.Load(path)) {
+        LockedBytes bytes(file);
+        std::string text;
+        if (bytes.Size())
+            text.assign(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
         NormalizeLineEnds(text);
         ParseXmlDocument(document, text.data(), text.size());
     }

@@ -420,6 +420,10 @@ TEST_F(SerializerTest, DeserializerRecordsObjectsUnderTheirIds)
         p = TestPiece.new()
         assert(d:registerObjectID(p) == p)                 -- no id: id 0
         assert(d:registerObjectID(io.stdout, 5) == io.stdout)
+        DIVALogMgr.setTypeCheckLuaParams(false)
+        local t = {}
+        assert(d:registerObjectID(t, 6) == t and d:registerObjectID("text", 7) == "text")
+        DIVALogMgr.setTypeCheckLuaParams(true)
         p.field = 1
         d:initObject(p, nil, { weight = 9 })
         assert(p.field == 1 and p:getWeight() == 9 and p:getReads() == 1)
@@ -429,7 +433,8 @@ TEST_F(SerializerTest, DeserializerRecordsObjectsUnderTheirIds)
     TestPiece* piece = GlobalObject<TestPiece>("p");
     ASSERT_TRUE(deserializer && piece);
     EXPECT_EQ(deserializer->ObjectForId(0), static_cast<DIVALuaObject*>(piece));
-    EXPECT_EQ(deserializer->ObjectForId(5), nullptr);
+    for (uint32_t id : {5u, 6u, 7u})
+        EXPECT_EQ(deserializer->ObjectForId(id), nullptr);
 
     // The map does not keep objects alive: a collected object is no longer found.
     ASSERT_EQ(Run("p = nil collectgarbage() collectgarbage()"), "");

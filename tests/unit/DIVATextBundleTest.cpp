@@ -147,10 +147,25 @@ TEST_F(TextBundleTest, ScriptsLookUpAndFallBackToTheKey)
                   "text, found = b:lookup('apple') assert(text == 'pomme' and found == true) "
                   "text, found = b:lookup('missing') assert(text == 'missing' and found == false) "
                   "assert(b:lookup(5) == nil and b:lookup() == nil) "
+                  "DIVALogMgr.setTypeCheckLuaParams(false) "
+                  "assert(select('#', b:lookup(5)) == 1 and b:lookup(5) == nil and b:lookup() == nil) "
+                  "DIVALogMgr.setTypeCheckLuaParams(true) "
                   // A failed load leaves the bundle empty.
                   "assert(b:load('no such catalogue.mo') == false) "
                   "text, found = b:lookup('Hello') assert(text == 'Hello' and found == false) "
                   "assert(b:load(42) == false and b:load(io.stdout) == false and b:load({}) == false)"),
+              "");
+}
+
+TEST_F(TextBundleTest, DataBuffersLoadAndTheBundleKeepsItsOwnCopy)
+{
+    std::string path = Path("little.mo");
+    EXPECT_EQ(Run("local data = DIVADataBuffer.new() assert(data:load('" + path + "')) "
+                  "local b = DIVATextBundle.new() assert(b:load(data) == true) "
+                  "data:setString('not a catalogue') "
+                  "assert(b:lookup('Hello') == 'Bonjour') "
+                  "assert(b:load(data) == false and b:lookup('Hello') == 'Hello') "
+                  "assert(b:load(DIVADataBuffer.new()) == false)"),
               "");
 }
 

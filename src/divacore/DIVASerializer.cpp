@@ -209,9 +209,8 @@ void DIVASerializer::RegisterObject(LuaStackView& view, int index, uint32_t id)
     record.className = className;
     record.singleton = holder && holder->GetSingleton();
     pending_.push_back(id);
-    if (!record.singleton && object->InstanceTableRef().PushValue(view)) {
+    if (!record.singleton && object->InstanceTableRef().PushValue(view))
         IdForStackValue(view, -1);
-    }
     lua_settop(L, top);
 }
 

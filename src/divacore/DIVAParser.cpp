@@ -122,36 +122,41 @@ bool PushCallback(DIVAParser& parser, LuaStackView& view, int32_t id)
 
 }  // namespace
 
+// Calls a kept callback with the values `push` puts on the stack.
+template <class Push>
+void DIVAParser::CallScriptCallback(int32_t id, Push push)
+{
+    ScopedLuaStackView stack = Registry<ScriptRuntime>()->ScopedStackView();
+    if (!PushCallback(*this, stack, id))
+        return;
+    stack.CallWithTraceback(push(stack.State()), 0);
+}
+
 void DIVAParser::SetScriptCallbacks(LuaStackView& view)
 {
     KeepValue(view, 2, startId_);
     KeepValue(view, 3, endId_);
     KeepValue(view, 4, terminalId_);
+    auto idLineText = [](uint16_t id, uint32_t line, const std::string& text) {
+        return [=, &text](lua_State* L) {
+            lua_pushnumber(L, id);
+            lua_pushnumber(L, line);
+            lua_pushlstring(L, text.data(), text.size());
+            return 3;
+        };
+    };
     SetCallbacks(
-        [this](uint16_t id, uint32_t line, const std::string& name) {
-            ScopedLuaStackView stack = Registry<ScriptRuntime>()->ScopedStackView();
-            if (!PushCallback(*this, stack, startId_))
-                return;
-            lua_pushnumber(stack.State(), id);
-            lua_pushnumber(stack.State(), line);
-            lua_pushlstring(stack.State(), name.data(), name.size());
-            stack.CallWithTraceback(3, 0);
+        [this, idLineText](uint16_t id, uint32_t line, const std::string& name) {
+            CallScriptCallback(startId_, idLineText(id, line, name));
         },
         [this](uint16_t id) {
-            ScopedLuaStackView stack = Registry<ScriptRuntime>()->ScopedStackView();
-            if (!PushCallback(*this, stack, endId_))
-                return;
-            lua_pushnumber(stack.State(), id);
-            stack.CallWithTraceback(1, 0);
+            CallScriptCallback(endId_, [id](lua_State* L) {
+                lua_pushnumber(L, id);
+                return 1;
+            });
         },
-        [this](uint16_t id, uint32_t line, const std::string& text) {
-            ScopedLuaStackView stack = Registry<ScriptRuntime>()->ScopedStackView();
-            if (!PushCallback(*this, stack, terminalId_))
-                return;
-            lua_pushnumber(stack.State(), id);
-            lua_pushnumber(stack.State(), line);
-            lua_pushlstring(stack.State(), text.data(), text.size());
-            stack.CallWithTraceback(3, 0);
+        [this, idLineText](uint16_t id, uint32_t line, const std::string& text) {
+            CallScriptCallback(terminalId_, idLineText(id, line, text));
         });
 }
 
@@ -168,17 +173,23 @@ void DIVAParser::RegisterScriptMethods(LuaStackView& view)
     luaL_register(view.State(), nullptr, methods);
 }
 
+namespace {
+
+// Opens the file named by argument 2 of a path method; a missing file is
+// reported and gives false.
+bool OpenArgumentFile(LuaStackView& view, VfsFileStream& file)
+{
+    const char* path = view.ReadString(2, "");
+    return VerifyFileExists(path, view.State()) && file.Open(path, VfsFileStream::READ);
+}
+
+}  // namespace
+
 int DIVAParser::loadRules(lua_State* L)
 {
     LuaStackView view(L);
-    DIVAParser* self = ScriptSelf<DIVAParser>(view, "US");
-    if (!self)
-        return 0;
-    const char* path = view.ReadString(2, "");
-    if (!VerifyFileExists(path, L))
-        return 0;
     VfsFileStream file;
-    if (file.Open(path, VfsFileStream::READ))
+    if (DIVAParser* self = ScriptSelf<DIVAParser>(view, "US"); self && OpenArgumentFile(view, file))
         self->LoadRules(file);
     return 0;
 }
@@ -186,14 +197,8 @@ int DIVAParser::loadRules(lua_State* L)
 int DIVAParser::loadFile(lua_State* L)
 {
     LuaStackView view(L);
-    DIVAParser* self = ScriptSelf<DIVAParser>(view, "US");
-    if (!self)
-        return 0;
-    const char* path = view.ReadString(2, "");
-    if (!VerifyFileExists(path, L))
-        return 0;
     VfsFileStream file;
-    if (file.Open(path, VfsFileStream::READ))
+    if (DIVAParser* self = ScriptSelf<DIVAParser>(view, "US"); self && OpenArgumentFile(view, file))
         self->LoadStream(file);
     return 0;
 }

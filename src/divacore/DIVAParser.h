@@ -62,6 +62,8 @@ class DIVAParser : public virtual DIVALuaObject {
 
 private:
     void Traverse(const SyntaxNode* node);
+    template <class Push>
+    void CallScriptCallback(int32_t id, Push push);
     void OnStartNonterminal(const SyntaxNode& node);
     void OnEndNonterminal(const SyntaxNode& node);
     void OnTerminal(const SyntaxNode& node);

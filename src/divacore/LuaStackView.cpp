@@ -13,7 +13,6 @@
 #include "util/Base64EncodeStream.h"
 #include "util/ByteOrder.h"
 #include "util/DeflateStream.h"
-#include "util/FixedBufferStream.h"
 #include "util/InflateStream.h"
 #include "util/MemoryStream.h"
 #include "vfs/VfsFile.h"
@@ -457,11 +456,7 @@ bool LuaStackView::PushFilteredByWriter(FilterStream& writer)
     if (!FilterInput(L_, bytes, length))
         return false;
     MemoryStream output;
-    if (!writer.Open(&output))
-        return false;
-    writer.WriteBytes(bytes, length);
-    writer.Close();
-    return PushStreamContents(output);
+    return FilterThroughWriter(writer, bytes, length, output) >= 0 && PushStreamContents(output);
 }
 
 bool LuaStackView::PushFilteredByReader(FilterStream& reader)
@@ -470,14 +465,8 @@ bool LuaStackView::PushFilteredByReader(FilterStream& reader)
     uint32_t length = 0;
     if (!FilterInput(L_, bytes, length))
         return false;
-    FixedBufferStream input;
-    input.OpenReadOnly(bytes, length);
-    if (!reader.Open(&input))
-        return false;
     MemoryStream output;
-    output.WriteStream(reader);
-    reader.Close();
-    return PushStreamContents(output);
+    return FilterThroughReader(reader, bytes, length, output) && PushStreamContents(output);
 }
 
 bool LuaStackView::PushBase64Encoded()

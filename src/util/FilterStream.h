@@ -18,3 +18,12 @@ public:
 protected:
     StreamBase* target_ = nullptr;
 };
+
+class MemoryStream;
+
+// Runs `length` bytes through a writer filter into `output`. Returns the
+// bytes the filter took, or -1 when it refused to open.
+int64_t FilterThroughWriter(FilterStream& writer, const void* bytes, uint32_t length, MemoryStream& output);
+// Copies everything a reader filter yields over `length` bytes into `output`;
+// false when the filter refuses to open.
+bool FilterThroughReader(FilterStream& reader, const void* bytes, uint32_t length, MemoryStream& output);

@@ -121,11 +121,8 @@ bool LockedByteBuffer::ApplyWriteFilter(FilterStream& filter)
     if (handedOut_ != 0)
         return false;
     MemoryStream output;
-    if (!filter.Open(&output))
-        return false;
-    const uint32_t taken = filter.WriteBytes(bytes_.Data(), bytes_.Count());
-    filter.Close();
-    return taken == bytes_.Count() && ReplaceWith(output);
+    return FilterThroughWriter(filter, bytes_.Data(), bytes_.Count(), output) == bytes_.Count() &&
+           ReplaceWith(output);
 }
 
 bool LockedByteBuffer::ApplyReadFilter(FilterStream& filter)
@@ -133,14 +130,8 @@ bool LockedByteBuffer::ApplyReadFilter(FilterStream& filter)
     PlatformMutexLock hold(mutex_);
     if (handedOut_ != 0)
         return false;
-    FixedBufferStream input;
-    input.OpenReadOnly(bytes_.Data(), bytes_.Count());
     MemoryStream output;
-    if (!filter.Open(&input))
-        return false;
-    output.WriteStream(filter);
-    filter.Close();
-    return ReplaceWith(output);
+    return FilterThroughReader(filter, bytes_.Data(), bytes_.Count(), output) && ReplaceWith(output);
 }
 
 bool LockedByteBuffer::Base64Encode()

@@ -8,6 +8,7 @@
 
 #include "util/FixedBufferStream.h"
 #include "util/MemoryStream.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -124,7 +125,9 @@ int InflateToArray(const void* data, uint32_t length, DynArray<uint8_t>& array)
 
 const char* ZpipeErrorText(int code)
 {
-    std::fputs("zpipe: ", stderr);
+    VfsFile* err = VfsStderr();
+    if (err && !err->isArchive && err->file)
+        std::fputs("zpipe: ", err->file);
     switch (code) {
     case Z_VERSION_ERROR:
         return "zpipe: zlib version mismatch!";
@@ -135,9 +138,9 @@ const char* ZpipeErrorText(int code)
     case Z_STREAM_ERROR:
         return "zpipe: invalid compression level";
     case Z_ERRNO:
-        if (std::ferror(stdin))
+        if (VfsFile* in = VfsStdin(); in && !in->isArchive && in->file && std::ferror(in->file))
             return "zpipe: error reading stdin";
-        if (std::ferror(stdout))
+        if (VfsFile* out = VfsStdout(); out && VfsError(out))
             return "zpipe: error writing stdout";
         return "zpipe: ok";
     default:

@@ -6,6 +6,7 @@
 #include "util/Base64EncodeStream.h"
 #include "util/FixedBufferStream.h"
 #include "util/MemoryStream.h"
+#include "vfs/VfsFile.h"
 
 int FormatBuffer::Format(const char* format, va_list args)
 {
@@ -36,6 +37,17 @@ int ConsolePrintf(const char* format, ...)
     const int r = std::vprintf(format, args);
     va_end(args);
     return r;
+}
+
+void PrintfToFileOrConsole(VfsFile* file, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (!file)
+        std::vprintf(format, args);
+    else if (!file->isArchive)
+        VfsVPrintf(file, format, args);
+    va_end(args);
 }
 
 void StringAppendFormatV(std::string& text, const char* format, va_list args)

@@ -30,7 +30,12 @@ private:
 };
 
 // vprintf to standard output; vprintf's result.
+struct VfsFile;
+
 int ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// To the standard output with no file, to a real file, and nowhere for an
+// archive entry (archives are read-only).
+void PrintfToFileOrConsole(VfsFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 void StringAppendFormat(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void StringAppendFormatV(std::string& text, const char* format, va_list args) __attribute__((format(printf, 2, 0)));

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "util/FixedBufferStream.h"
 #include "util/MemoryStream.h"
 #include "util/TextUtil.h"
+#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -257,6 +259,27 @@ TEST(WriteCHeader, LaysOutColumns)
         EXPECT_EQ(Contents(s), std::string("#ifndef _x_H\n#define _x_H\n\n#define x_SIZE ") + size +
                                    "\n\nunsigned char x [] = {\n" + c.body + "\n#endif\n");
     }
+}
+
+TEST(PrintfToFileOrConsole, WritesRealFilesAndSkipsArchives)
+{
+    VfsStartup();
+    std::string path = testing::TempDir() + "printf_to_file.txt";
+    VfsFile* file = VfsOpen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    PrintfToFileOrConsole(file, "%s=%d", "answer", 42);
+    VfsClose(file);
+    VfsFile* in = VfsOpen(path.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    char text[32] = {};
+    VfsGets(text, sizeof text, in);
+    VfsClose(in);
+    std::remove(path.c_str());
+    EXPECT_STREQ(text, "answer=42");
+
+    VfsFile archiveHandle;
+    archiveHandle.isArchive = 1;
+    PrintfToFileOrConsole(&archiveHandle, "dropped");  // no stream: must not be touched
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ void WriteUuidText(const uint8_t (&bytes)[16], std::ostream& stream)
     if (adjust == std::ios_base::right || adjust == std::ios_base::internal)
         WritePadding(stream, padding, fill);
 
-    stream << std::hex << std::noshowbase;
+    // Each byte is two lower-case digits, whatever the caller's stream asked.
+    stream.flags(std::ios_base::hex | std::ios_base::right);
     stream.fill('0');
     for (int i = 0; i < 16; ++i) {
         stream.width(2);

@@ -260,6 +260,32 @@ TEST(Guid, TextHonoursWidthAdjustmentAndFill)
     }
 }
 
+// A caller's stream may ask for left adjustment, capitals or a base prefix;
+// each byte is still two lower-case digits, and the flags come back.
+TEST(Guid, BytesStayTwoLowerCaseDigitsWhateverTheStreamFlags)
+{
+    const uint8_t bytes[16] = {0x0a, 0x01, 0x00, 0xf0, 0x0b, 0x0c, 0x4d, 0x0e,
+                               0x8f, 0x09, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05};
+    const std::string text = "0a0100f0-0b0c-4d0e-8f09-000102030405";
+    const std::ios_base::fmtflags cases[] = {
+        std::ios_base::left,
+        std::ios_base::left | std::ios_base::uppercase,
+        std::ios_base::right | std::ios_base::showbase,
+        std::ios_base::uppercase | std::ios_base::showbase | std::ios_base::dec,
+    };
+    for (std::ios_base::fmtflags flags : cases) {
+        std::ostringstream stream;
+        stream.flags(flags);
+        stream.fill('*');
+        stream.width(38);
+        WriteUuidText(bytes, stream);
+        EXPECT_EQ(stream.flags(), flags);
+        const bool left = (flags & std::ios_base::adjustfield) == std::ios_base::left;
+        const bool right = (flags & std::ios_base::adjustfield) == std::ios_base::right;
+        EXPECT_EQ(stream.str(), left ? text + "**" : right ? "**" + text : text) << std::hex << flags;
+    }
+}
+
 TEST_F(EnvironmentTest, FailingRandomSourceIsAScriptError)
 {
     RandomSource::FillFunction previous = RandomSource::ReplaceFill([](void*, size_t) { return false; });

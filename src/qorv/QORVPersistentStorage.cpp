@@ -66,11 +66,24 @@ std::optional<std::string> LoadFromDisk(const std::string& path)
         VfsClose(file);
         return std::nullopt;
     }
-    std::vector<char> buffer(size_t(length) + 1, '\0');
-    size_t got = VfsRead(buffer.data(), 1, size_t(length), file);
+    // The text grows with the bytes that really come: a folder opens on some
+    // file systems and reports a length no file has, then fails to read.
+    std::string text;
+    char block[4096];
+    for (size_t left = size_t(length); left != 0;) {
+        size_t want = left < sizeof block ? left : sizeof block;
+        size_t got = VfsRead(block, 1, want, file);
+        text.append(block, got);
+        if (got < want)
+            break;
+        left -= got;
+    }
+    bool failed = VfsError(file) != 0;
     VfsClose(file);
-    buffer[got] = '\0';
-    return std::string(buffer.data());
+    if (failed)
+        return std::nullopt;
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
 }  // namespace

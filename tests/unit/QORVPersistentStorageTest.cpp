@@ -246,6 +246,18 @@ TEST_F(StorageTest, SubfoldersAreNotMade)
     EXPECT_EQ(Eval("return QORVPersistentStorage.loadFile(2, 'slot/a.sav', false)"), "x");
 }
 
+// A folder opens for reading on some file systems and reports a length far
+// beyond any file; it is no stored file.
+TEST_F(StorageTest, NamesOfFoldersLoadNothing)
+{
+    std::filesystem::create_directory(Game() + "/saves/slot");
+    for (const char* call : {"loadFile(2, 'slot', false)", "loadFile(2, '.', false)", "loadFile(1, './')",
+                             "loadFile(1, '.')"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(Eval(std::string("return QORVPersistentStorage.") + call), "nothing");
+    }
+}
+
 TEST_F(StorageTest, PathsTooLongAreRefusedNotCut)
 {
     const size_t folder = (Game() + "/saves/").size();

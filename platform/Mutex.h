@@ -14,6 +14,8 @@ public:
 
     // Waits without time-out.
     void Lock();
+    // Takes the mutex only when that needs no wait; whether it was taken.
+    bool TryLock();
     // False when the calling thread does not hold the mutex.
     bool Unlock();
 

@@ -25,6 +25,11 @@ void PlatformMutex::Lock()
     pthread_mutex_lock(&handle_->mutex);
 }
 
+bool PlatformMutex::TryLock()
+{
+    return pthread_mutex_trylock(&handle_->mutex) == 0;
+}
+
 bool PlatformMutex::Unlock()
 {
     return pthread_mutex_unlock(&handle_->mutex) == 0;

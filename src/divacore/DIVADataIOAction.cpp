@@ -17,13 +17,16 @@ FileIoTask::FileIoTask(TaskWorkerThread& thread, std::string fileName, LockedByt
 {
 }
 
-// The outcome shows only in the buffer's bytes (or the file).
+// The outcome shows only in the buffer's bytes (or the file). A wait for a
+// buffer that the main thread keeps locked is given up once the thread is
+// being stopped: the main thread is then joining it, and would never unlock.
 void FileIoTask::Execute()
 {
+    const auto stopping = [this] { return Thread().StopRequested(); };
     if (buffer_ && mode_ == MODE_LOAD)
-        buffer_->Load(fileName_.c_str());
+        buffer_->Load(fileName_.c_str(), stopping);
     else if (buffer_ && mode_ == MODE_SAVE)
-        buffer_->Save(fileName_.c_str());
+        buffer_->Save(fileName_.c_str(), stopping);
     mode_ = MODE_NONE;
 }
 

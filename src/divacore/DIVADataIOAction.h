@@ -49,6 +49,9 @@ public:
     void Push() { thread_.PushTask(this); }
     void Publish() override;
 
+protected:
+    TaskWorkerThread& Thread() const { return thread_; }
+
 private:
     TaskWorkerThread& thread_;
     std::unique_ptr<TaskCallback> callback_;

@@ -1,7 +1,9 @@
 #include "util/LockedByteBuffer.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "util/Base64DecodeStream.h"
 #include "util/Base64EncodeStream.h"
@@ -68,12 +70,32 @@ uint32_t LockedByteBuffer::GetSize()
     return bytes_.Count();
 }
 
-bool LockedByteBuffer::Load(const char* path)
+bool LockedByteBuffer::Acquire(const WaitAbandoned& abandoned)
+{
+    if (!abandoned) {
+        mutex_.Lock();
+        return true;
+    }
+    while (!mutex_.TryLock()) {
+        if (abandoned())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool LockedByteBuffer::Load(const char* path, const WaitAbandoned& abandoned)
 {
     VfsFileStream file;
-    if (!file.Open(path, VfsFileStream::READ))
+    if (!file.Open(path, VfsFileStream::READ) || !Acquire(abandoned))
         return false;
-    PlatformMutexLock hold(mutex_);
+    const bool loaded = ReadAll(file);
+    mutex_.Unlock();
+    return loaded;
+}
+
+bool LockedByteBuffer::ReadAll(VfsFileStream& file)
+{
     if (handedOut_ != 0)
         return false;
     DynArray<uint8_t> loaded;
@@ -90,12 +112,19 @@ bool LockedByteBuffer::Load(const char* path)
     return true;
 }
 
-bool LockedByteBuffer::Save(const char* path)
+bool LockedByteBuffer::Save(const char* path, const WaitAbandoned& abandoned)
 {
-    VfsFileStream file;
-    if (!file.Open(path, VfsFileStream::READ_WRITE_NEW))
+    // The mutex first: a save given up must not have emptied the file.
+    if (!Acquire(abandoned))
         return false;
-    PlatformMutexLock hold(mutex_);
+    VfsFileStream file;
+    const bool saved = file.Open(path, VfsFileStream::READ_WRITE_NEW) && WriteAll(file);
+    mutex_.Unlock();
+    return saved;
+}
+
+bool LockedByteBuffer::WriteAll(VfsFileStream& file)
+{
     const uint32_t written = file.WriteBytes(bytes_.Data(), bytes_.Count());
     return written == bytes_.Count() && file.Flush() == 0;
 }

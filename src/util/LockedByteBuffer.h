@@ -9,12 +9,14 @@
 // points into the block (an open buffer stream, say).
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/Mutex.h"
 #include "util/DynArray.h"
 
 class FilterStream;
 class MemoryStream;
+class VfsFileStream;
 
 class LockedByteBuffer {
 public:
@@ -34,12 +36,17 @@ public:
     bool Clear();
     uint32_t GetSize();
 
+    // Asked, while a load or save waits for the mutex, whether to give the
+    // wait up: the task thread does when it is being stopped, since the
+    // thread joining it may be the one holding the bytes.
+    using WaitAbandoned = std::function<bool()>;
+
     // Through the virtual file system. Load keeps exactly the bytes the file
     // gave; false, with the bytes unchanged, when it does not open. Save
     // replaces the file (making missing folders) and is true only when every
-    // byte was written.
-    bool Load(const char* path);
-    bool Save(const char* path);
+    // byte was written. Both are false when their wait was given up.
+    bool Load(const char* path, const WaitAbandoned& abandoned = nullptr);
+    bool Save(const char* path, const WaitAbandoned& abandoned = nullptr);
 
     // Writes all bytes through the filter into a memory stream, or reads
     // everything the filter yields from the bytes, and keeps the result. A
@@ -53,6 +60,12 @@ public:
     bool Inflate(int windowBits);
 
 private:
+    // Takes the mutex; with `abandoned` set it polls, asking between tries,
+    // and is false when told to give up first.
+    bool Acquire(const WaitAbandoned& abandoned);
+    // Mutex held.
+    bool ReadAll(VfsFileStream& file);
+    bool WriteAll(VfsFileStream& file);
     // Replaces the bytes with the stream's contents; mutex held, not handed out.
     bool ReplaceWith(MemoryStream& stream);
 

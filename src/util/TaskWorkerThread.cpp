@@ -86,6 +86,11 @@ void TaskWorkerThread::PublishCompleted()
     }
 }
 
+bool TaskWorkerThread::StopRequested()
+{
+    return thread_.GetState() == NativeThread::STATE_STOPPING;
+}
+
 uint32_t TaskWorkerThread::PendingCount()
 {
     NativeMutexLock lock(listMutex_);

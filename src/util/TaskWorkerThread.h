@@ -37,6 +37,9 @@ public:
     // Main thread, once per frame.
     void PublishCompleted();
 
+    // Whether the thread has been told to stop (its owner is ending).
+    bool StopRequested();
+
     uint32_t PendingCount();
     uint32_t CompletedCount();
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "divacore/DIVAActionMgr.h"
 #include "divacore/DIVADataIOAction.h"
 #include "divacore/DIVASim.h"
@@ -211,6 +213,31 @@ TEST_F(DataIOActionTest, EndingTheContextWithALoadPendingIsSafe)
     DeleteEngineContext(contextId_);
     opener.join();
     contextId_ = NewEngineContext();
+}
+
+// The stream keeps the buffer locked by the main thread, so the load waits
+// for it on the task thread while the context ends and joins that thread.
+// Runs in a process of its own, which a hang would leave to the alarm.
+TEST(DataIOActionDeathTest, EndingTheContextWhileAStreamHoldsTheLoadingBufferReturns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            TempDir folder;
+            folder.WriteFile("data.bin", "x");
+            const int id = NewEngineContext();
+            const std::string code = "buffer = DIVADataBuffer.new(); buffer:setString('abc')\n"
+                                     "stream = DIVADataBufferStream.new(); stream:open(buffer)\n"
+                                     "action = buffer:loadAsync([==[" + (folder / "data.bin") + "]==])\n";
+            if (luaL_dostring(Registry<ScriptRuntime>()->MainState(), code.c_str()) != 0)
+                std::_Exit(2);
+            REZUpdate();  // pushes the load, which waits for the buffer
+            std::this_thread::sleep_for(50ms);
+            DeleteEngineContext(id);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ double LuaStackView::ReadDouble(int index, double def) const
 
 float LuaStackView::ReadFloat(int index, float def) const
 {
-    return lua_type(L_, index) == LUA_TNUMBER ? float(lua_tonumber(L_, index)) : def;
+    return lua_type(L_, index) == LUA_TNUMBER ? NarrowToFloat(lua_tonumber(L_, index)) : def;
 }
 
 int8_t LuaStackView::ReadInt8(int index) const

@@ -85,3 +85,17 @@ inline uint64_t TruncateToU64Bits(double v)
         return v >= 9223372036854775808.0 ? uint64_t(v) : uint64_t(int64_t(v));
     return uint64_t(int64_t(v < -9223372036854775808.0 ? -9223372036854775808.0 : v));
 }
+
+// Narrows a double to float as IEEE round-to-nearest does, without the
+// undefined conversion of values beyond float range: those round to the
+// largest float or to infinity.
+inline float NarrowToFloat(double v)
+{
+    constexpr double kLargest = 3.4028234663852886e38;         // FLT_MAX
+    constexpr double kOverflow = 3.4028235677973366e38;        // FLT_MAX + half an ulp
+    if (v > kLargest)
+        return v >= kOverflow ? __builtin_inff() : float(kLargest);
+    if (v < -kLargest)
+        return v <= -kOverflow ? -__builtin_inff() : -float(kLargest);
+    return float(v);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "support/EngineFixture.h"
@@ -62,6 +63,25 @@ TEST_F(LuaStackViewTest, TypedReadsTakeOnlyTheirExactType)
     (void)view.ReadUInt64(5);
     EXPECT_EQ(view.ReadInt32(6, 1), 0);
     lua_settop(state, 0);
+}
+
+TEST_F(LuaStackViewTest, ReadFloatNarrowsNumbersBeyondFloatRange)
+{
+    struct Case {
+        double value;
+        float expected;
+    } cases[] = {
+        {1e300, std::numeric_limits<float>::infinity()},
+        {-1e300, -std::numeric_limits<float>::infinity()},
+        {3.40282350e38, std::numeric_limits<float>::max()},  // above the largest float, rounds down to it
+        {0.1, 0.1f},
+    };
+    lua_State* state = L();
+    for (const Case& c : cases) {
+        lua_pushnumber(state, c.value);
+        EXPECT_EQ(LuaStackView(state).ReadFloat(-1, 0), c.expected) << c.value;
+        lua_pop(state, 1);
+    }
 }
 
 TEST_F(LuaStackViewTest, ReadBox3DSwapsInvertedAxes)

@@ -318,6 +318,26 @@ TEST_F(ZipArchiveTest, FolderRecordsMakeDirectories)
     EXPECT_EQ(archive->FindEntry("deep/er/F.txt"), nullptr);  // case matters inside
 }
 
+// Names of up to 65535 bytes can nest 32767 folders deep; filing, finding
+// and dropping such a tree must neither recurse that deep nor take long.
+TEST_F(ZipArchiveTest, DeeplyNestedNamesOpenAndClose)
+{
+    std::string deep;
+    while (deep.size() + 2 < 65535 - 4)
+        deep += "d/";
+    ZipBuilder builder;
+    for (int i = 0; i < 16; ++i)
+        builder.Stored(deep + "f" + std::to_string(i), "deep " + std::to_string(i));
+    int result = -1;
+    auto archive = OpenImage(builder.Build(), &result);
+    ASSERT_EQ(result, 0);
+    auto stream = archive->OpenStream(deep + "f7");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ReadStream(*stream, 10), "deep 7");
+    EXPECT_NE(archive->root.FindSubDir(deep), nullptr);
+    archive.reset();
+}
+
 TEST_F(ZipArchiveTest, TreesKeepTheNewestEntryPerOwnerFirst)
 {
     struct Plain : ArchiveEntry {};

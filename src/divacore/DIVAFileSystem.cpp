@@ -20,7 +20,12 @@ PathKind KindOf(const char* path)
     return record.isDirectory ? PathKind::Directory : PathKind::File;
 }
 
-bool IsMounted(const char* path) { return VirtualFileSystem::Instance().IsMountedPath(path); }
+// Tested on the resolved path, the one the system calls below act on: a
+// mount shadows the real folder under it however the path is spelt.
+bool IsMounted(const char* path)
+{
+    return VirtualFileSystem::Instance().IsMountedPath(AbsoluteFilePathOf(path).c_str());
+}
 
 // Operating-system calls get the resolved path: the working directory may lie
 // inside a mount, where the process's current directory is elsewhere. A

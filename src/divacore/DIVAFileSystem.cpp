@@ -82,8 +82,14 @@ bool RemoveDirectoryTree(const char* path, bool deleteFiles, bool recurse)
         DirectoryListing listing;
         if (deleteFiles) {
             listing.Reset();
-            while (const char* name = listing.NextFile())
-                RemoveFile(std::string(name).c_str());
+            while (const char* entry = listing.NextFile()) {
+                std::string name = entry;
+                // A link whose target is gone stats as missing: removed as the link.
+                if (IsLink(name.c_str()))
+                    platform::RemovePath(DiskPathOf(name.c_str()).c_str());
+                else
+                    RemoveFile(name.c_str());
+            }
         }
         if (recurse) {
             listing.Reset();

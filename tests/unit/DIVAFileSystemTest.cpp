@@ -74,6 +74,7 @@ TEST_F(DIVAFileSystemTest, RecursiveDeleteRemovesLinksWithoutFollowingThem)
     ASSERT_EQ(::symlink((outside / "keep").c_str(), (temp / "tree/inner/link").c_str()), 0);
     ASSERT_EQ(::symlink((outside / "keep/precious.txt").c_str(), (temp / "tree/filelink").c_str()), 0);
 
+    ASSERT_EQ(::symlink((temp / "gone").c_str(), (temp / "tree/inner/dangling").c_str()), 0);
     EXPECT_EQ(Run("assert(DIVAFileSystem.deleteDirectory(T .. 'tree', true))"), "");
     EXPECT_FALSE(temp.Exists("tree"));
     EXPECT_EQ(outside.ReadFile("keep/precious.txt"), "keep me");

@@ -402,6 +402,9 @@ TEST_F(ZipArchiveTest, MemoryBlockCallbacksServeMinizip)
     EXPECT_EQ(MemoryBlockSeek(nullptr, file, uLong(-4), ZLIB_FILEFUNC_SEEK_END), 0);
     EXPECT_EQ(MemoryBlockTell(nullptr, file), long(block.size) - 4);
     EXPECT_EQ(MemoryBlockSeek(nullptr, file, uLong(-long(block.size)), ZLIB_FILEFUNC_SEEK_CUR), -2);
+    EXPECT_EQ(MemoryBlockSeek(nullptr, file, uLong(INT64_MAX), ZLIB_FILEFUNC_SEEK_CUR), -2);
+    EXPECT_EQ(MemoryBlockSeek(nullptr, file, uLong(INT64_MAX), ZLIB_FILEFUNC_SEEK_END), -2);
+    EXPECT_EQ(MemoryBlockTell(nullptr, file), long(block.size) - 4);
     EXPECT_EQ(MemoryBlockSeek(nullptr, file, 0, 7), -1);
     EXPECT_EQ(MemoryBlockWrite(nullptr, file, "abc", 3), 3u);
     EXPECT_EQ(MemoryBlockError(nullptr, file), 0);

@@ -161,7 +161,7 @@ public:
                 c = ReadTokenChar();
             }
         }
-        if (c == 'e') {
+        if (c == 'e' || c == 'E') {
             k = 2;
             c = ReadTokenChar();
             if (c == '+' || c == '-') {

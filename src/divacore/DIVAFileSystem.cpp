@@ -117,8 +117,9 @@ bool CopyPath(const char* source, const char* destination)
         VfsFileStream out;
         if (!in.Open(source, VfsFileStream::READ) || !out.Open(destination, VfsFileStream::READ_WRITE_NEW))
             return false;
-        out.WriteStream(in);
-        return true;
+        // Buffered bytes that cannot be written show only when flushed.
+        const uint32_t copied = out.WriteStream(in);
+        return out.Flush() == 0 && copied == in.GetLength();
     }
     std::string target = AbsoluteDirectoryPathOf(destination);
     VirtualFileSystem::Instance().CreateDirectories(target.c_str());

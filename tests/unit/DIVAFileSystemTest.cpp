@@ -105,6 +105,17 @@ TEST_F(DIVAFileSystemTest, MountedArchivesAreReadOnlyAndStatMissing)
     )"), "");
 }
 
+// A copy whose bytes do not all reach the destination is no copy.
+TEST_F(DIVAFileSystemTest, CopyReportsAFailedWrite)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    temp.WriteFile("src.bin", std::string(5000, 'x'));
+    EXPECT_FALSE(CopyPath((temp / "src.bin").c_str(), "/dev/full"));
+    EXPECT_TRUE(CopyPath((temp / "src.bin").c_str(), (temp / "dst.bin").c_str()));
+    EXPECT_EQ(temp.ReadFile("dst.bin"), std::string(5000, 'x'));
+}
+
 // An archive that reports "real.txt" as a file and "empty" as a folder, as
 // package mounts answer stat queries.
 class StatOnlyArchive : public MountableArchive {

@@ -124,7 +124,9 @@ bool CopyPath(const char* source, const char* destination)
     std::string target = AbsoluteDirectoryPathOf(destination);
     VirtualFileSystem::Instance().CreateDirectories(target.c_str());
     WorkingDirectoryGuard guard;
-    VirtualFileSystem::Instance().SetWorkingDirectory(source);
+    // Listing on from where we stand would copy the wrong folder.
+    if (VirtualFileSystem::Instance().SetWorkingDirectory(source) != 0)
+        return false;
     std::unique_ptr<DirectoryIterator> entries = DirectoryIterator::Create();
     while (entries->Next()) {
         std::string name = entries->CurrentName();

@@ -163,6 +163,21 @@ TEST_F(DIVAFileSystemTest, MountsShadowRealFilesWhateverThePathSpelling)
     EXPECT_TRUE(temp.Exists("m/empty"));
 }
 
+// A folder that stats as present but cannot be entered is not copied, and
+// the folder the copy started from is not copied in its place.
+TEST_F(DIVAFileSystemTest, CopyOfAFolderThatCannotBeEnteredFails)
+{
+    temp.WriteFile("here.txt", "here");
+    TempDir other;
+    VirtualFileSystem& vfs = VirtualFileSystem::Instance();
+    ASSERT_EQ(vfs.MountArchive((other / "m/").c_str(), std::make_unique<StatOnlyArchive>()), 0);
+    ASSERT_EQ(vfs.SetWorkingDirectory(temp.Path().c_str()), 0);
+    EXPECT_FALSE(CopyPath((other / "m/empty").c_str(), (temp / "dst").c_str()));
+    EXPECT_FALSE(temp.Exists("dst/here.txt"));
+    EXPECT_EQ(vfs.GetWorkingDirectory(), temp.Path());
+    vfs.MountArchive((other / "m/").c_str(), nullptr);
+}
+
 TEST_F(DIVAFileSystemTest, PathConversionsFollowTheWorkingDirectory)
 {
     EXPECT_EQ(Run(R"(

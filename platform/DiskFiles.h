@@ -29,6 +29,9 @@ int RemoveDir(const char* path);
 bool IsSymbolicLink(const char* path);
 int RenamePath(const char* from, const char* to);
 
+// fopen for files only: a folder gives null with errno EISDIR, as opening
+// one fails on systems whose file opens refuse folders.
+FILE* OpenFile(const char* path, const char* mode);
 FILE* OpenPipe(const char* command, const char* mode);
 int ClosePipe(FILE* pipe);
 

@@ -62,6 +62,18 @@ int RenamePath(const char* from, const char* to)
     return std::rename(from, to) == 0 ? 0 : -1;
 }
 
+FILE* OpenFile(const char* path, const char* mode)
+{
+    FILE* file = std::fopen(path, mode);
+    struct stat st;
+    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
+}
+
 FILE* OpenPipe(const char* command, const char* mode)
 {
     return popen(command, mode);

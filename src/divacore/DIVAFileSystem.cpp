@@ -20,7 +20,12 @@ PathKind KindOf(const char* path)
     return record.isDirectory ? PathKind::Directory : PathKind::File;
 }
 
-bool IsMounted(const char* path) { return VirtualFileSystem::Instance().IsMountedPath(path); }
+// Tested on the resolved path, the one the system calls below act on: a
+// mount shadows the real folder under it however the path is spelt.
+bool IsMounted(const char* path)
+{
+    return VirtualFileSystem::Instance().IsMountedPath(AbsoluteFilePathOf(path).c_str());
+}
 
 // Operating-system calls get the resolved path: the working directory may lie
 // inside a mount, where the process's current directory is elsewhere. A
@@ -77,8 +82,14 @@ bool RemoveDirectoryTree(const char* path, bool deleteFiles, bool recurse)
         DirectoryListing listing;
         if (deleteFiles) {
             listing.Reset();
-            while (const char* name = listing.NextFile())
-                RemoveFile(std::string(name).c_str());
+            while (const char* entry = listing.NextFile()) {
+                std::string name = entry;
+                // A link whose target is gone stats as missing: removed as the link.
+                if (IsLink(name.c_str()))
+                    platform::RemovePath(DiskPathOf(name.c_str()).c_str());
+                else
+                    RemoveFile(name.c_str());
+            }
         }
         if (recurse) {
             listing.Reset();
@@ -106,13 +117,16 @@ bool CopyPath(const char* source, const char* destination)
         VfsFileStream out;
         if (!in.Open(source, VfsFileStream::READ) || !out.Open(destination, VfsFileStream::READ_WRITE_NEW))
             return false;
-        out.WriteStream(in);
-        return true;
+        // Buffered bytes that cannot be written show only when flushed.
+        const uint32_t copied = out.WriteStream(in);
+        return out.Flush() == 0 && copied == in.GetLength();
     }
     std::string target = AbsoluteDirectoryPathOf(destination);
     VirtualFileSystem::Instance().CreateDirectories(target.c_str());
     WorkingDirectoryGuard guard;
-    VirtualFileSystem::Instance().SetWorkingDirectory(source);
+    // Listing on from where we stand would copy the wrong folder.
+    if (VirtualFileSystem::Instance().SetWorkingDirectory(source) != 0)
+        return false;
     std::unique_ptr<DirectoryIterator> entries = DirectoryIterator::Create();
     while (entries->Next()) {
         std::string name = entries->CurrentName();

@@ -51,8 +51,8 @@ long ZCALLBACK MemoryBlockSeek(voidpf opaque, voidpf file, uLong offset, int ori
     default: return -1;
     }
     // The offset arrives unsigned; a move backwards is its two's complement.
-    const int64_t target = from + int64_t(offset);
-    if (target < 0 || target > int64_t(f->size))
+    int64_t target;
+    if (__builtin_add_overflow(from, int64_t(offset), &target) || target < 0 || target > int64_t(f->size))
         return -2;
     f->cursor = f->base + target;
     return 0;

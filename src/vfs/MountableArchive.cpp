@@ -1,11 +1,40 @@
 #include "vfs/MountableArchive.h"
 
+#include <vector>
+
 namespace {
 
 std::string WithoutLeadingSlash(const std::string& path)
 {
     return !path.empty() && path[0] == '/' ? path.substr(1) : path;
 }
+
+// The directory components of a path, each with its '/', peeled off as
+// repeated SplitFirstDirectory calls would (one '/' skipped before each),
+// without copying the rest of the path at every level.
+class ComponentWalk {
+public:
+    explicit ComponentWalk(const std::string& path) : path_(path), last_(path.rfind('/')) {}
+
+    bool Next(std::string& component)
+    {
+        if (last_ == std::string::npos)
+            return false;
+        if (pos_ <= last_ && path_[pos_] == '/')
+            ++pos_;
+        if (pos_ > last_)
+            return false;
+        const size_t slash = path_.find('/', pos_);
+        component.assign(path_, pos_, slash - pos_ + 1);
+        pos_ = slash + 1;
+        return true;
+    }
+
+private:
+    const std::string& path_;
+    const size_t last_;
+    size_t pos_ = 0;
+};
 
 }  // namespace
 
@@ -31,37 +60,29 @@ std::pair<std::string, std::string> SplitDirectoryAndName(const std::string& pat
 ArchiveDirectory* ArchiveDirectory::FindSubDir(const std::string& path)
 {
     ArchiveDirectory* node = this;
-    std::string rest = path;
-    for (;;) {
-        auto [first, remainder] = SplitFirstDirectory(rest);
-        if (first.empty())
-            return node;
-        auto child = node->children.find(first);
+    ComponentWalk walk(path);
+    std::string component;
+    while (walk.Next(component)) {
+        auto child = node->children.find(component);
         if (child == node->children.end())
             return nullptr;
         node = child->second.get();
-        if (remainder.empty())
-            return node;
-        rest = remainder;
     }
+    return node;
 }
 
 ArchiveDirectory& ArchiveDirectory::AffirmSubDir(const std::string& path)
 {
     ArchiveDirectory* node = this;
-    std::string rest = path;
-    for (;;) {
-        auto [first, remainder] = SplitFirstDirectory(rest);
-        if (first.empty())
-            return *node;
-        std::unique_ptr<ArchiveDirectory>& child = node->children[first];
+    ComponentWalk walk(path);
+    std::string component;
+    while (walk.Next(component)) {
+        std::unique_ptr<ArchiveDirectory>& child = node->children[component];
         if (!child)
-            child = std::make_unique<ArchiveDirectory>(first);
+            child = std::make_unique<ArchiveDirectory>(component);
         node = child.get();
-        if (remainder.empty())
-            return *node;
-        rest = remainder;
     }
+    return *node;
 }
 
 ArchiveEntry* ArchiveDirectory::FindEntry(const std::string& entryName) const
@@ -89,10 +110,22 @@ std::unique_ptr<ArchiveEntry> ArchiveDirectory::RemoveEntryOf(const std::string&
     return nullptr;
 }
 
+// Nodes are taken apart one at a time, so however deep a tree an archive's
+// names make, destroying it never recurses.
 void ArchiveDirectory::Clear()
 {
+    std::vector<std::unique_ptr<ArchiveDirectory>> pending;
+    for (auto& entry : children)
+        pending.push_back(std::move(entry.second));
     children.clear();
     files.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<ArchiveDirectory> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& entry : node->children)
+            pending.push_back(std::move(entry.second));
+        node->children.clear();
+    }
 }
 
 MountableArchive::~MountableArchive()

@@ -52,7 +52,7 @@ bool OpenOn(VfsFile& handle, const char* path, const char* mode)
     const std::string p = vfs.GetAbsoluteFilePath(path);
     VirtualMount* mount = vfs.FindMount(p);
     if (!mount) {
-        handle.file = std::fopen(p.c_str(), mode);
+        handle.file = platform::OpenFile(p.c_str(), mode);
         handle.isArchive = 0;
         return handle.file != nullptr;
     }

@@ -98,8 +98,10 @@ public:
         int c;
         while (IsSpace(c = VfsGetc(file_))) {
         }
-        if (c != -1)
-            VfsSeek(file_, -1, SEEK_CUR);
+        if (c != -1) {
+            const char byte = char(c);
+            PushBack(&byte, 1);
+        }
     }
 
     void ScanChar()
@@ -161,7 +163,7 @@ public:
                 c = ReadTokenChar();
             }
         }
-        if (c == 'e') {
+        if (c == 'e' || c == 'E') {
             k = 2;
             c = ReadTokenChar();
             if (c == '+' || c == '-') {
@@ -183,10 +185,19 @@ private:
     void EndToken(int last, int k)
     {
         const size_t cut = std::min(token_.size(), size_t(k));
+        const size_t back = last == 0 && cut > 0 ? cut - 1 : cut;
+        PushBack(token_.data() + token_.size() - cut, back);
         token_.resize(token_.size() - cut);
-        const long back = last == 0 ? long(cut) - 1 : long(cut);
-        if (back > 0 && file_)
-            VfsSeek(file_, -back, SEEK_CUR);
+    }
+
+    // Seeks back over the n bytes read last; a stream that cannot seek (a
+    // pipe, the standard input) gets them pushed back instead.
+    void PushBack(const char* bytes, size_t n)
+    {
+        if (n == 0 || !file_ || VfsSeek(file_, -long(n), SEEK_CUR) == 0)
+            return;
+        for (size_t i = n; i-- > 0;)
+            VfsUngetc(static_cast<unsigned char>(bytes[i]), file_);
     }
 
     VfsFile* file_;

@@ -5,6 +5,7 @@
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 #include "support/ZipFixture.h"
+#include "divacore/DIVAFileSystem.h"
 #include "vfs/VirtualFileSystem.h"
 
 namespace {
@@ -73,6 +74,7 @@ TEST_F(DIVAFileSystemTest, RecursiveDeleteRemovesLinksWithoutFollowingThem)
     ASSERT_EQ(::symlink((outside / "keep").c_str(), (temp / "tree/inner/link").c_str()), 0);
     ASSERT_EQ(::symlink((outside / "keep/precious.txt").c_str(), (temp / "tree/filelink").c_str()), 0);
 
+    ASSERT_EQ(::symlink((temp / "gone").c_str(), (temp / "tree/inner/dangling").c_str()), 0);
     EXPECT_EQ(Run("assert(DIVAFileSystem.deleteDirectory(T .. 'tree', true))"), "");
     EXPECT_FALSE(temp.Exists("tree"));
     EXPECT_EQ(outside.ReadFile("keep/precious.txt"), "keep me");
@@ -101,6 +103,79 @@ TEST_F(DIVAFileSystemTest, MountedArchivesAreReadOnlyAndStatMissing)
         assert(fs.rename(T .. "zip/inside.txt", T .. "out.txt") == false)
         assert(fs.mountVirtualDirectory(T .. "zip/"))
     )"), "");
+}
+
+// A copy whose bytes do not all reach the destination is no copy.
+TEST_F(DIVAFileSystemTest, CopyReportsAFailedWrite)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    temp.WriteFile("src.bin", std::string(5000, 'x'));
+    EXPECT_FALSE(CopyPath((temp / "src.bin").c_str(), "/dev/full"));
+    EXPECT_TRUE(CopyPath((temp / "src.bin").c_str(), (temp / "dst.bin").c_str()));
+    EXPECT_EQ(temp.ReadFile("dst.bin"), std::string(5000, 'x'));
+}
+
+// An archive that reports "real.txt" as a file and "empty" as a folder, as
+// package mounts answer stat queries.
+class StatOnlyArchive : public MountableArchive {
+public:
+    std::unique_ptr<ArchiveStream> OpenStream(const std::string&) override { return nullptr; }
+    int Stat(const std::string& localPath, VfsStatRecord& record) override
+    {
+        record.exists = localPath == "real.txt" || localPath == "empty" || localPath == "empty/";
+        record.isDirectory = localPath != "real.txt";
+        return 0;
+    }
+};
+
+// A mount shadows the real folder under it, however the path to it is spelt:
+// relative to a working directory inside the mount, through "..", or with
+// backslashes. Nothing there is renamed or deleted.
+TEST_F(DIVAFileSystemTest, MountsShadowRealFilesWhateverThePathSpelling)
+{
+    temp.WriteFile("m/real.txt", "shadowed");
+    ASSERT_EQ(VirtualFileSystem::Instance().CreateDirectories((temp / "m/empty/").c_str()), 0);
+    ZipImage zip = ZipBuilder().Stored("inside.txt", "zipped").Build();
+    temp.WriteFile("data.zip", std::string(zip.bytes.begin(), zip.bytes.end()));
+    EXPECT_EQ(Run(R"(
+        local fs = DIVAFileSystem
+        assert(fs.mountVirtualDirectory(T .. "m/", T .. "data.zip"))
+        assert(fs.rename(T .. "x/../m/real.txt", T .. "out1.txt") == false)
+        assert(fs.rename((T:gsub("/", "\\")) .. "m\\real.txt", T .. "out2.txt") == false)
+        assert(fs.setWorkingDirectory(T .. "m/"))
+        assert(fs.rename("real.txt", T .. "out3.txt") == false)
+        assert(fs.setWorkingDirectory(T))
+        assert(fs.mountVirtualDirectory(T .. "m/"))
+    )"), "");
+    EXPECT_EQ(temp.ReadFile("m/real.txt"), "shadowed");
+
+    VirtualFileSystem& vfs = VirtualFileSystem::Instance();
+    ASSERT_EQ(vfs.MountArchive((temp / "m/").c_str(), std::make_unique<StatOnlyArchive>()), 0);
+    EXPECT_FALSE(RemoveFile((temp / "x/../m/real.txt").c_str()));
+    EXPECT_FALSE(RemoveDirectoryTree((temp / "x/../m/empty").c_str(), false, false));
+    ASSERT_EQ(vfs.SetWorkingDirectory((temp / "m/").c_str()), 0);
+    EXPECT_FALSE(RemoveFile("real.txt"));
+    EXPECT_FALSE(RemoveDirectoryTree("empty", true, true));
+    ASSERT_EQ(vfs.SetWorkingDirectory(temp.Path().c_str()), 0);
+    vfs.MountArchive((temp / "m/").c_str(), nullptr);
+    EXPECT_EQ(temp.ReadFile("m/real.txt"), "shadowed");
+    EXPECT_TRUE(temp.Exists("m/empty"));
+}
+
+// A folder that stats as present but cannot be entered is not copied, and
+// the folder the copy started from is not copied in its place.
+TEST_F(DIVAFileSystemTest, CopyOfAFolderThatCannotBeEnteredFails)
+{
+    temp.WriteFile("here.txt", "here");
+    TempDir other;
+    VirtualFileSystem& vfs = VirtualFileSystem::Instance();
+    ASSERT_EQ(vfs.MountArchive((other / "m/").c_str(), std::make_unique<StatOnlyArchive>()), 0);
+    ASSERT_EQ(vfs.SetWorkingDirectory(temp.Path().c_str()), 0);
+    EXPECT_FALSE(CopyPath((other / "m/empty").c_str(), (temp / "dst").c_str()));
+    EXPECT_FALSE(temp.Exists("dst/here.txt"));
+    EXPECT_EQ(vfs.GetWorkingDirectory(), temp.Path());
+    vfs.MountArchive((other / "m/").c_str(), nullptr);
 }
 
 TEST_F(DIVAFileSystemTest, PathConversionsFollowTheWorkingDirectory)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +170,12 @@ TEST_F(VfsDisk, RealFilesBehaveAsStdio)
 
     EXPECT_EQ(VfsOpen((temp / "absent").c_str(), "r"), nullptr);
     EXPECT_EQ(VfsOpen(nullptr, "r"), nullptr);
+    // A folder is not a file, in any mode.
+    for (const char* mode : {"r", "rb", "r+", "a+"}) {
+        errno = 0;
+        EXPECT_EQ(VfsOpen(temp.Path().c_str(), mode), nullptr) << mode;
+        EXPECT_EQ(errno, EISDIR) << mode;
+    }
 
     VfsFile* scratch = VfsTmpfile();
     ASSERT_NE(scratch, nullptr);

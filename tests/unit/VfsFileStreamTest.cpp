@@ -28,6 +28,7 @@ TEST_F(VfsFileStreamTest, OpenModesOnRealFiles)
     EXPECT_FALSE(s.Open((temp / "x.txt").c_str(), 6));
     EXPECT_FALSE(s.Open("", VfsFileStream::READ_WRITE_NEW));
     EXPECT_FALSE(s.Open(nullptr, VfsFileStream::READ_WRITE_NEW));
+    EXPECT_FALSE(s.Open(temp.Path().c_str(), VfsFileStream::READ));  // a folder
     EXPECT_FALSE(temp.Exists("missing.txt"));
 
     ASSERT_TRUE(s.Open((temp / "new/dir/f.bin").c_str(), VfsFileStream::READ_WRITE_AFFIRM));

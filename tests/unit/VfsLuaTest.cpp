@@ -239,6 +239,15 @@ TEST_F(VfsLuaTest, DefaultFilesTemporaryFilesAndPipes)
         local p = assert(io.popen("echo piped"))
         assert(p:read("*l") == "piped")
         assert(p:close() == true)
+
+        -- numbers from a stream that cannot seek back, as standard input is
+        p = assert(io.popen("printf ' 12 34.5e1x'"))
+        local a, b = p:read("*n", "*n")
+        assert(a == 12 and b == 345 and p:read(1) == "x", tostring(a) .. " " .. tostring(b))
+        p:close()
+        p = assert(io.popen("printf '2e+x'"))
+        assert(p:read("*n") == 2 and p:read("*a") == "e+x")
+        p:close()
     )lua"),
               "");
 }

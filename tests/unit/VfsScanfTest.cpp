@@ -85,6 +85,11 @@ TEST_P(VfsScanfTest, FloatsLeaveWhatFollowsTheNumber)
     EXPECT_EQ(x, -0.25f);
     EXPECT_EQ(VfsGetc(f), ';');
 
+    f = OpenText("2.5E3;");  // numbers as other programs write them
+    EXPECT_EQ(VfsScanf(f, "%f", &x), 1);
+    EXPECT_EQ(x, 2500.0f);
+    EXPECT_EQ(VfsGetc(f), ';');
+
     f = OpenText("7.5e");  // the 'e' before the end is left unread
     EXPECT_EQ(VfsScanf(f, "%g", &x), 1);
     EXPECT_EQ(x, 7.5f);

@@ -318,6 +318,26 @@ TEST_F(ZipArchiveTest, FolderRecordsMakeDirectories)
     EXPECT_EQ(archive->FindEntry("deep/er/F.txt"), nullptr);  // case matters inside
 }
 
+// Names of up to 65535 bytes can nest 32767 folders deep; filing, finding
+// and dropping such a tree must neither recurse that deep nor take long.
+TEST_F(ZipArchiveTest, DeeplyNestedNamesOpenAndClose)
+{
+    std::string deep;
+    while (deep.size() + 2 < 65535 - 4)
+        deep += "d/";
+    ZipBuilder builder;
+    for (int i = 0; i < 16; ++i)
+        builder.Stored(deep + "f" + std::to_string(i), "deep " + std::to_string(i));
+    int result = -1;
+    auto archive = OpenImage(builder.Build(), &result);
+    ASSERT_EQ(result, 0);
+    auto stream = archive->OpenStream(deep + "f7");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ReadStream(*stream, 10), "deep 7");
+    EXPECT_NE(archive->root.FindSubDir(deep), nullptr);
+    archive.reset();
+}
+
 TEST_F(ZipArchiveTest, TreesKeepTheNewestEntryPerOwnerFirst)
 {
     struct Plain : ArchiveEntry {};
@@ -382,6 +402,9 @@ TEST_F(ZipArchiveTest, MemoryBlockCallbacksServeMinizip)
     EXPECT_EQ(MemoryBlockSeek(nullptr, file, uLong(-4), ZLIB_FILEFUNC_SEEK_END), 0);
     EXPECT_EQ(MemoryBlockTell(nullptr, file), long(block.size) - 4);
     EXPECT_EQ(MemoryBlockSeek(nullptr, file, uLong(-long(block.size)), ZLIB_FILEFUNC_SEEK_CUR), -2);
+    EXPECT_EQ(MemoryBlockSeek(nullptr, file, uLong(INT64_MAX), ZLIB_FILEFUNC_SEEK_CUR), -2);
+    EXPECT_EQ(MemoryBlockSeek(nullptr, file, uLong(INT64_MAX), ZLIB_FILEFUNC_SEEK_END), -2);
+    EXPECT_EQ(MemoryBlockTell(nullptr, file), long(block.size) - 4);
     EXPECT_EQ(MemoryBlockSeek(nullptr, file, 0, 7), -1);
     EXPECT_EQ(MemoryBlockWrite(nullptr, file, "abc", 3), 3u);
     EXPECT_EQ(MemoryBlockError(nullptr, file), 0);

@@ -107,16 +107,23 @@ void DIVALuaObject::AttachUserdata(LuaStackView& view)
 
 void DIVALuaObject::PushSelf(LuaStackView& view)
 {
+    bool hadUserdata = userdata_.IsSet();  // a failed push empties the reference
     if (userdata_.PushValue(view))
         return;
     lua_pop(view.State(), 1);
-    if (userdata_.IsSet()) {
-        // Lua has tagged the userdata for collection but its "__gc" is pending.
-        std::printf("Attempt to access DIVALuaObject userdata tagged for garbage collection; "
-                    "running a full cycle of GC prior to reallocation.\n");
-        if (ScriptRuntime* runtime = CurrentRuntime())
-            runtime->CollectAllGarbage();
+    if (!hadUserdata) {
+        AttachUserdata(view);
+        return;
     }
+    // Lua has tagged the userdata for collection but its "__gc" is pending: run
+    // it first, or it would later cut the new userdata off. The hold keeps the
+    // object alive through it; unless others hold the object, dropping the hold
+    // leaves the new userdata to Lua.
+    std::printf("Attempt to access DIVALuaObject userdata tagged for garbage collection; "
+                "running a full cycle of GC prior to reallocation.\n");
+    StrongRef<DIVALuaObject> keep(this);
+    if (ScriptRuntime* runtime = CurrentRuntime())
+        runtime->CollectAllGarbage();
     AttachUserdata(view);
 }
 

@@ -3,6 +3,7 @@
 #include "divacore/DIVALuaObject.h"
 #include "divacore/ScriptClassHolder.h"
 #include "support/EngineFixture.h"
+#include "support/StdoutCapture.h"
 
 namespace {
 
@@ -68,7 +69,32 @@ protected:
         RegistryGetOrCreate<FactoryClassHolder<TestWidget>>()->Publish();
         widgetsAlive = 0;
     }
+
+    TestWidget* Global(const char* name)
+    {
+        lua_getglobal(L(), name);
+        auto* widget = LuaStackView(L()).GetObject<TestWidget>(-1, false);
+        lua_pop(L(), 1);
+        return widget;
+    }
+
+    void SetGlobal(const char* name, DIVALuaObject* object)
+    {
+        LuaStackView view(L());
+        object->PushSelf(view);
+        lua_setglobal(L(), name);
+    }
 };
+
+// Native code that reaches a widget through a plain pointer, as a raiser does.
+TestWidget* nativeWidget = nullptr;
+
+int PushNativeWidget(lua_State* L)
+{
+    LuaStackView view(L);
+    nativeWidget->PushSelf(view);
+    return 1;
+}
 
 TEST_F(ScriptObjectTest, FactoryClassAnswersClassAndInstanceMethods)
 {
@@ -202,6 +228,32 @@ TEST_F(ScriptObjectTest, SetInterfaceSwitchesMethodsAndKeepsFields)
         TestWidget.getInterfaceTable().setInterface(w, 12)  -- ignored
         assert(w:getValue() == "replaced")
     )"), "");
+}
+
+// Newer userdata are finalized first, so the proxy's finalizer runs while the
+// widget's userdata is tagged for collection but its own finalizer is pending.
+TEST_F(ScriptObjectTest, PushWhileTaggedForCollectionRebindsALiveObject)
+{
+    ASSERT_EQ(Run("w = TestWidget.new()"), "");
+    nativeWidget = Global("w");
+    ASSERT_NE(nativeWidget, nullptr);
+    lua_pushcfunction(L(), &PushNativeWidget);
+    lua_setglobal(L(), "pushNativeWidget");
+    ASSERT_EQ(Run(R"(
+        local proxy = newproxy(true)
+        getmetatable(proxy).__gc = function() revived = pushNativeWidget() end
+        w = nil
+    )"), "");
+    StdoutCapture capture;
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    std::string out = capture.Finish();
+    EXPECT_NE(out.find("Attempt to access DIVALuaObject userdata tagged for garbage collection"), std::string::npos);
+    EXPECT_EQ(widgetsAlive, 1);
+    EXPECT_EQ(Run("assert(revived:getValue(2) == 42)"), "");
+    EXPECT_EQ(Run("revived = nil"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+    nativeWidget = nullptr;
 }
 
 }  // namespace

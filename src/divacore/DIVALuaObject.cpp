@@ -315,6 +315,9 @@ int DIVALuaObject::OnUserdataCollected(lua_State* L)
     DIVALuaObject* object = FromUserdata(L, 1);
     if (!object)
         return 0;
+    // "__gc" is also a field scripts can read and call: the userdata must not
+    // keep pointing at an object this call destroys.
+    LuaStackView(L).ClearUserdataPointer(1);
     RefCountBlock* block = object->PeekRefCountBlock();
     bool held = block && block->strong > 0;
     object->ReleaseKeptValue(object->memberTableId_);

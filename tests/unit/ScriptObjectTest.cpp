@@ -256,4 +256,19 @@ TEST_F(ScriptObjectTest, PushWhileTaggedForCollectionRebindsALiveObject)
     nativeWidget = nullptr;
 }
 
+// "__gc" is reachable as a field of every object; called by a script it must
+// not leave the live userdata pointing at a freed object.
+TEST_F(ScriptObjectTest, FinalizerCalledByAScriptLeavesNoDanglingUserdata)
+{
+    EXPECT_EQ(Run(R"(
+        local w = TestWidget.new()
+        w.__gc(w)
+        assert(select("#", w:getValue(1)) == 0)
+        w.__gc(w)
+    )"), "");
+    EXPECT_EQ(widgetsAlive, 0);
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+}
+
 }  // namespace

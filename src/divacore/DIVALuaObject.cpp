@@ -203,39 +203,57 @@ bool DIVALuaObject::PushLinkTable(LuaStackView& view)
     return true;
 }
 
+// Kept ids are never reused by an object, unlike Lua's references: an id kept
+// from an earlier Lua side (collected or detached) then names nothing in a
+// later link table instead of another value.
+int32_t DIVALuaObject::NextKeptId()
+{
+    lastKeptId_ = lastKeptId_ == INT32_MAX ? 1 : lastKeptId_ + 1;
+    return lastKeptId_;
+}
+
 void DIVALuaObject::KeepValue(LuaStackView& view, int index, int32_t& id)
 {
     lua_State* L = view.State();
     index = view.NormalizeIndex(index);
     if (!PushLinkTable(view))
         return;
-    if (id != kNoValue && id != LUA_REFNIL)
-        luaL_unref(L, -1, id);
+    if (id > 0) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, id);
+    }
     id = kNoValue;
-    lua_pushvalue(L, index);
-    id = luaL_ref(L, -2);
+    if (lua_isnoneornil(L, index)) {
+        id = LUA_REFNIL;
+    } else {
+        id = NextKeptId();
+        lua_pushvalue(L, index);
+        lua_rawseti(L, -2, id);
+    }
     lua_pop(L, 1);
 }
 
 bool DIVALuaObject::PushKeptValue(LuaStackView& view, int32_t id)
 {
     lua_State* L = view.State();
-    if (id == kNoValue || id == LUA_REFNIL || !PushLinkTable(view)) {
+    if (id <= 0 || !PushLinkTable(view)) {
         lua_pushnil(L);
         return false;
     }
     lua_rawgeti(L, -1, id);
     lua_remove(L, -2);
-    return true;
+    return !lua_isnil(L, -1);
 }
 
 void DIVALuaObject::ReleaseKeptValue(int32_t& id)
 {
     ScriptRuntime* runtime = CurrentRuntime();
-    if (id != kNoValue && id != LUA_REFNIL && runtime && instanceTable_.IsSet()) {
+    if (id > 0 && runtime && instanceTable_.IsSet()) {
         ScopedLuaStackView view = runtime->ScopedStackView();
-        if (PushLinkTable(view))
-            luaL_unref(view.State(), -1, id);
+        if (PushLinkTable(view)) {
+            lua_pushnil(view.State());
+            lua_rawseti(view.State(), -2, id);
+        }
     }
     id = kNoValue;
 }
@@ -250,13 +268,11 @@ void DIVALuaObject::HoldObject(DIVALuaObject* other)
         return;
     ScopedLuaStackView view = runtime->ScopedStackView();
     lua_State* L = view.State();
-    if (memberTableId_ == kNoValue || memberTableId_ == LUA_REFNIL) {
+    if (!PushKeptValue(view, memberTableId_) || !lua_istable(L, -1)) {
+        lua_pop(L, 1);
         lua_newtable(L);
         KeepValue(view, -1, memberTableId_);
-        lua_pop(L, 1);
     }
-    if (!PushKeptValue(view, memberTableId_))
-        return;
     other->PushSelf(view);
     lua_pushvalue(L, -1);
     lua_rawset(L, -3);

@@ -271,4 +271,32 @@ TEST_F(ScriptObjectTest, FinalizerCalledByAScriptLeavesNoDanglingUserdata)
     EXPECT_EQ(widgetsAlive, 0);
 }
 
+// A holder that scripts deleted while native code still holds it keeps only
+// its native side; bound again later, it must be able to hold objects again.
+TEST_F(ScriptObjectTest, DetachedHolderHoldsAgainOnceRebound)
+{
+    ASSERT_EQ(Run("parent = TestWidget.new(); parent:hold(TestWidget.new())"), "");
+    TestWidget* parent = Global("parent");
+    ASSERT_NE(parent, nullptr);
+    parent->AddStrongRef();
+    ASSERT_EQ(Run("diva.deleteLuaData(parent); parent = nil"), "");
+    EXPECT_EQ(widgetsAlive, 2);
+
+    SetGlobal("parent", parent);
+    auto* extra = new TestWidget;
+    SetGlobal("extra", extra);  // bound with no native hold: its userdata is weak
+    EXPECT_EQ(Run("extra.note = 'kept'"), "");
+    parent->HoldObject(extra);
+    EXPECT_EQ(Run("extra = nil"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    SetGlobal("extra", extra);
+    EXPECT_EQ(Run("assert(extra.note == 'kept'); extra = nil"), "");
+
+    parent->ReleaseHeldObject(extra);
+    parent->DropStrongRef();
+    EXPECT_EQ(Run("parent = nil"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+}
+
 }  // namespace

@@ -286,7 +286,9 @@ void DIVALuaObject::ReleaseHeldObject(DIVALuaObject* other)
     if (runtime && memberTableId_ != kNoValue && other->userdata_.IsSet()) {
         ScopedLuaStackView view = runtime->ScopedStackView();
         lua_State* L = view.State();
-        if (PushKeptValue(view, memberTableId_) && other->userdata_.PushValue(view)) {
+        // Peeking keeps the other's reference to a userdata that awaits its
+        // "__gc": the drop below then leaves the object to that finalizer.
+        if (PushKeptValue(view, memberTableId_) && other->userdata_.PeekValue(view)) {
             lua_pushnil(L);
             lua_rawset(L, -3);
         }

@@ -96,6 +96,15 @@ int PushNativeWidget(lua_State* L)
     return 1;
 }
 
+// Native code letting go of a held widget, as a parent drops a child.
+int ReleaseNativeWidgetsChild(lua_State*)
+{
+    TestWidget* child = nativeWidget->held;
+    nativeWidget->held = nullptr;
+    nativeWidget->ReleaseHeldObject(child);
+    return 0;
+}
+
 TEST_F(ScriptObjectTest, FactoryClassAnswersClassAndInstanceMethods)
 {
     EXPECT_EQ(Run(R"(
@@ -252,6 +261,29 @@ TEST_F(ScriptObjectTest, PushWhileTaggedForCollectionRebindsALiveObject)
     EXPECT_EQ(Run("assert(revived:getValue(2) == 42)"), "");
     EXPECT_EQ(Run("revived = nil"), "");
     Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+    nativeWidget = nullptr;
+}
+
+// The holder is held natively, so only the userdata of both go. The proxy's
+// finalizer runs between the tagging and the widgets' own finalizers: a
+// release then must not destroy the child under its pending finalizer.
+TEST_F(ScriptObjectTest, ReleaseWhileTheChildsUserdataIsTaggedLeavesItToItsFinalizer)
+{
+    ASSERT_EQ(Run("parent = TestWidget.new(); parent:hold(TestWidget.new())"), "");
+    nativeWidget = Global("parent");
+    ASSERT_NE(nativeWidget, nullptr);
+    nativeWidget->AddStrongRef();
+    lua_pushcfunction(L(), &ReleaseNativeWidgetsChild);
+    lua_setglobal(L(), "releaseChild");
+    ASSERT_EQ(Run(R"(
+        local proxy = newproxy(true)
+        getmetatable(proxy).__gc = function() releaseChild() end
+        parent = nil
+    )"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 1);
+    nativeWidget->DropStrongRef();
     EXPECT_EQ(widgetsAlive, 0);
     nativeWidget = nullptr;
 }

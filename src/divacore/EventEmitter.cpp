@@ -41,7 +41,8 @@ ObjectEventEmitter::ObjectEventEmitter()
     DeclareTypeRecord<ObjectEventEmitter, EventEmitter>(this);
 }
 
-// A table kept by an earlier Lua side of the object went with it.
+// A table kept by an earlier Lua side of the object went with it: a new
+// binding starts with a new table.
 void ObjectEventEmitter::EnsureListenerTable(LuaStackView& view)
 {
     if (LoadListenerTable(view)) {

@@ -107,16 +107,23 @@ void DIVALuaObject::AttachUserdata(LuaStackView& view)
 
 void DIVALuaObject::PushSelf(LuaStackView& view)
 {
+    bool hadUserdata = userdata_.IsSet();  // a failed push empties the reference
     if (userdata_.PushValue(view))
         return;
     lua_pop(view.State(), 1);
-    if (userdata_.IsSet()) {
-        // Lua has tagged the userdata for collection but its "__gc" is pending.
-        std::printf("Attempt to access DIVALuaObject userdata tagged for garbage collection; "
-                    "running a full cycle of GC prior to reallocation.\n");
-        if (ScriptRuntime* runtime = CurrentRuntime())
-            runtime->CollectAllGarbage();
+    if (!hadUserdata) {
+        AttachUserdata(view);
+        return;
     }
+    // Lua has tagged the userdata for collection but its "__gc" is pending: run
+    // it first, or it would later cut the new userdata off. The hold keeps the
+    // object alive through it; unless others hold the object, dropping the hold
+    // leaves the new userdata to Lua.
+    std::printf("Attempt to access DIVALuaObject userdata tagged for garbage collection; "
+                "running a full cycle of GC prior to reallocation.\n");
+    StrongRef<DIVALuaObject> keep(this);
+    if (ScriptRuntime* runtime = CurrentRuntime())
+        runtime->CollectAllGarbage();
     AttachUserdata(view);
 }
 
@@ -196,39 +203,57 @@ bool DIVALuaObject::PushLinkTable(LuaStackView& view)
     return true;
 }
 
+// Kept ids are never reused by an object, unlike Lua's references: an id kept
+// from an earlier Lua side (collected or detached) then names nothing in a
+// later link table instead of another value.
+int32_t DIVALuaObject::NextKeptId()
+{
+    lastKeptId_ = lastKeptId_ == INT32_MAX ? 1 : lastKeptId_ + 1;
+    return lastKeptId_;
+}
+
 void DIVALuaObject::KeepValue(LuaStackView& view, int index, int32_t& id)
 {
     lua_State* L = view.State();
     index = view.NormalizeIndex(index);
     if (!PushLinkTable(view))
         return;
-    if (id != kNoValue && id != LUA_REFNIL)
-        luaL_unref(L, -1, id);
+    if (id > 0) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, id);
+    }
     id = kNoValue;
-    lua_pushvalue(L, index);
-    id = luaL_ref(L, -2);
+    if (lua_isnoneornil(L, index)) {
+        id = LUA_REFNIL;
+    } else {
+        id = NextKeptId();
+        lua_pushvalue(L, index);
+        lua_rawseti(L, -2, id);
+    }
     lua_pop(L, 1);
 }
 
 bool DIVALuaObject::PushKeptValue(LuaStackView& view, int32_t id)
 {
     lua_State* L = view.State();
-    if (id == kNoValue || id == LUA_REFNIL || !PushLinkTable(view)) {
+    if (id <= 0 || !PushLinkTable(view)) {
         lua_pushnil(L);
         return false;
     }
     lua_rawgeti(L, -1, id);
     lua_remove(L, -2);
-    return true;
+    return !lua_isnil(L, -1);
 }
 
 void DIVALuaObject::ReleaseKeptValue(int32_t& id)
 {
     ScriptRuntime* runtime = CurrentRuntime();
-    if (id != kNoValue && id != LUA_REFNIL && runtime && instanceTable_.IsSet()) {
+    if (id > 0 && runtime && instanceTable_.IsSet()) {
         ScopedLuaStackView view = runtime->ScopedStackView();
-        if (PushLinkTable(view))
-            luaL_unref(view.State(), -1, id);
+        if (PushLinkTable(view)) {
+            lua_pushnil(view.State());
+            lua_rawseti(view.State(), -2, id);
+        }
     }
     id = kNoValue;
 }
@@ -243,13 +268,11 @@ void DIVALuaObject::HoldObject(DIVALuaObject* other)
         return;
     ScopedLuaStackView view = runtime->ScopedStackView();
     lua_State* L = view.State();
-    if (memberTableId_ == kNoValue || memberTableId_ == LUA_REFNIL) {
+    if (!PushKeptValue(view, memberTableId_) || !lua_istable(L, -1)) {
+        lua_pop(L, 1);
         lua_newtable(L);
         KeepValue(view, -1, memberTableId_);
-        lua_pop(L, 1);
     }
-    if (!PushKeptValue(view, memberTableId_))
-        return;
     other->PushSelf(view);
     lua_pushvalue(L, -1);
     lua_rawset(L, -3);
@@ -263,7 +286,9 @@ void DIVALuaObject::ReleaseHeldObject(DIVALuaObject* other)
     if (runtime && memberTableId_ != kNoValue && other->userdata_.IsSet()) {
         ScopedLuaStackView view = runtime->ScopedStackView();
         lua_State* L = view.State();
-        if (PushKeptValue(view, memberTableId_) && other->userdata_.PushValue(view)) {
+        // Peeking keeps the other's reference to a userdata that awaits its
+        // "__gc": the drop below then leaves the object to that finalizer.
+        if (PushKeptValue(view, memberTableId_) && other->userdata_.PeekValue(view)) {
             lua_pushnil(L);
             lua_rawset(L, -3);
         }
@@ -308,6 +333,9 @@ int DIVALuaObject::OnUserdataCollected(lua_State* L)
     DIVALuaObject* object = FromUserdata(L, 1);
     if (!object)
         return 0;
+    // "__gc" is also a field scripts can read and call: the userdata must not
+    // keep pointing at an object this call destroys.
+    LuaStackView(L).ClearUserdataPointer(1);
     RefCountBlock* block = object->PeekRefCountBlock();
     bool held = block && block->strong > 0;
     object->ReleaseKeptValue(object->memberTableId_);

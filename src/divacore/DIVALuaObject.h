@@ -44,7 +44,8 @@ public:
     void ReplaceInterface(LuaStackView& view);
     bool IsBound() const { return userdata_.IsSet(); }
 
-    // Values kept on the object's behalf, by id variable.
+    // Values kept on the object's behalf, by id variable. PushKeptValue pushes
+    // nil and answers false when the id keeps nothing (any more).
     void KeepValue(LuaStackView& view, int index, int32_t& id);
     bool PushKeptValue(LuaStackView& view, int32_t id);
     void ReleaseKeptValue(int32_t& id);
@@ -74,8 +75,10 @@ public:
 
 private:
     void SetInstanceMetamethods(LuaStackView& view, int table);
+    int32_t NextKeptId();
 
     int32_t memberTableId_ = kNoValue;
+    int32_t lastKeptId_ = 0;
     ScriptRef instanceTable_;
     ScriptRef userdata_;
 };

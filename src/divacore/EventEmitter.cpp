@@ -41,10 +41,14 @@ ObjectEventEmitter::ObjectEventEmitter()
     DeclareTypeRecord<ObjectEventEmitter, EventEmitter>(this);
 }
 
+// A table kept by an earlier Lua side of the object went with it: a new
+// binding starts with a new table.
 void ObjectEventEmitter::EnsureListenerTable(LuaStackView& view)
 {
-    if (listenerTableId_ != kNoValue && listenerTableId_ != LUA_REFNIL)
+    if (LoadListenerTable(view)) {
+        lua_pop(view.State(), 1);
         return;
+    }
     lua_newtable(view.State());
     KeepValue(view, -1, listenerTableId_);
     lua_pop(view.State(), 1);

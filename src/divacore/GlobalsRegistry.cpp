@@ -51,9 +51,11 @@ void GlobalsRegistry::Unregister(GlobalsRegistry* registry)
 void GlobalsRegistry::FinalizeAll()
 {
     if (liveRegistries) {
-        // Destroy while still entered, so hooks can unlink themselves.
+        // Each is destroyed as the current registry and while still entered,
+        // so that its hooks and objects reach its own singletons.
         while (!liveRegistries->empty()) {
             GlobalsRegistry* registry = *liveRegistries->begin();
+            current_ = registry;
             delete registry;
             liveRegistries->erase(registry);
         }

@@ -120,7 +120,7 @@ void ScriptRef::Reset()
     owns_ = false;
 }
 
-bool ScriptRef::PushValue(LuaStackView& view)
+bool ScriptRef::PeekValue(LuaStackView& view) const
 {
     ScriptRuntime* runtime = LiveRuntime();
     if (id_ == kNoId || !runtime) {
@@ -128,13 +128,19 @@ bool ScriptRef::PushValue(LuaStackView& view)
         return false;
     }
     TableOf(runtime, weak_).PushEntry(view, id_);
-    if (lua_isnil(view.State(), -1)) {
+    return !lua_isnil(view.State(), -1);
+}
+
+bool ScriptRef::PushValue(LuaStackView& view)
+{
+    if (PeekValue(view))
+        return true;
+    if (id_ != kNoId && LiveRuntime()) {
         // A weak value that Lua collected: the id is not handed out again.
         id_ = kNoId;
         owns_ = false;
-        return false;
     }
-    return true;
+    return false;
 }
 
 ScopedLuaStackView ScriptRef::PushOnNewStack()

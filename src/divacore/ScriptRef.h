@@ -62,6 +62,9 @@ public:
     void Reset();
     // Pushes the value; false (and nil pushed) when there is none any more.
     bool PushValue(LuaStackView& view);
+    // The same, but a value found gone leaves the reference as it is: an
+    // object's userdata may be gone from the table while its "__gc" is pending.
+    bool PeekValue(LuaStackView& view) const;
     ScopedLuaStackView PushOnNewStack();
     void ToStrong();
     void ToWeak();

@@ -129,8 +129,13 @@ void DeleteEngineContext(int id)
 void ShutDownEngine()
 {
     if (contexts) {
-        for (auto& [id, context] : *contexts)
+        for (auto& [id, context] : *contexts) {
+            bool wasCurrent = context == currentContext;
             FreeEngineContext(context);
+            // Later contexts' teardowns call host services: never through a freed record.
+            if (wasCurrent)
+                currentContext = nullptr;
+        }
         delete contexts;
         contexts = nullptr;
     }

@@ -61,6 +61,25 @@ TEST_F(EventEmitterTest, ListenerTableGoesWithTheCollectedLuaSide)
     action->DropStrongRef();
 }
 
+// The table went with the old Lua side; a listener set once the object is
+// bound again must be stored and called.
+TEST_F(EventEmitterTest, ListenerSetAfterRebindingIsCalled)
+{
+    ASSERT_EQ(Run("a = DIVAAction.new(); seen = 0; a:setListener(1, function(self) seen = seen + 1 end)"), "");
+    DIVAAction* action = Global("a");
+    action->AddStrongRef();
+    ASSERT_EQ(Run("a = nil"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+
+    LuaStackView view(L());
+    action->PushSelf(view);
+    lua_setglobal(L(), "a");
+    ASSERT_EQ(Run("a:setListener(1, function(self) seen = seen + 10 end)"), "");
+    Raise(action, 1, 0);
+    EXPECT_EQ(Run("assert(seen == 10, seen)"), "");
+    action->DropStrongRef();
+}
+
 TEST_F(EventEmitterTest, SetListenerOnANonEmitterLogsABadCast)
 {
     StdoutCapture capture;

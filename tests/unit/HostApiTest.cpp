@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "divacore/GlobalsRegistry.h"
 #include "divacore/ScriptRuntime.h"
 #include "rez/REZ.h"
+#include "support/StdoutCapture.h"
 
 namespace {
 
@@ -82,6 +85,25 @@ TEST(HostApi, ShutDownTwiceIsHarmless)
     int id = NewEngineContext();  // initialises everything again
     EXPECT_NE(Registry<ScriptRuntime>(), nullptr);
     DeleteEngineContext(id);
+}
+
+// Contexts are freed in id order without being selected. When an earlier one
+// was current, a later one's teardown (here a failing finalize listener, whose
+// report goes through the host print) must not reach the freed record.
+TEST(HostApi, ShutDownWithAnEarlierContextCurrent)
+{
+    int first = NewEngineContext();
+    NewEngineContext();
+    ASSERT_EQ(luaL_dostring(Registry<ScriptRuntime>()->MainState(),
+                            "DIVASim.setListener(DIVASim.EVENT_FINALIZE, function() error('at teardown') end)"),
+              0);
+    SelectEngineContext(first);
+    StdoutCapture capture;
+    ShutDownEngine();
+    std::string out = capture.Finish();
+    EXPECT_EQ(CurrentEngineContext(), nullptr);
+    EXPECT_EQ(GlobalsRegistry::Current(), nullptr);
+    EXPECT_NE(out.find("at teardown"), std::string::npos);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "divacore/DIVAXmlParser.h"
 #include "divacore/HttpTransferManager.h"
 #include "divacore/NodeUpdateList.h"
+#include "divacore/RegisterScriptClasses.h"
 #include "qorv/QORVSteamWorkshop.h"
 #include "divacore/VertexFormatPresets.h"
 #include "qorv/QORVProfiler.h"
@@ -74,6 +75,26 @@ TEST(Registration, SimFinalizeListenerRunsAtContextTeardown)
     EXPECT_TRUE(log.empty());
     DeleteEngineContext(id);
     EXPECT_EQ(log, (std::vector<std::string>{"finalize"}));
+    calls = nullptr;
+}
+
+// A registry that no context owns is still alive at shut-down; it is
+// destroyed as the current registry, so its hooks reach its own runtime.
+TEST(Registration, FinalizeAllTearsEachRegistryDownAsTheCurrentOne)
+{
+    std::vector<std::string> log;
+    calls = &log;
+    DeleteEngineContext(NewEngineContext());  // the process-wide start-up has run
+    GlobalsRegistry* registry = GlobalsRegistry::Create();
+    RegisterScriptClasses(registry);
+    lua_State* L = Registry<ScriptRuntime>()->MainState();
+    SetRecorder(L, "onFinalize", "finalize");
+    ASSERT_EQ(luaL_dostring(L, "DIVASim.setListener(DIVASim.EVENT_FINALIZE, onFinalize)"), 0);
+    GlobalsRegistry::SetCurrent(nullptr);
+    GlobalsRegistry::FinalizeAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"finalize"}));
+    EXPECT_EQ(GlobalsRegistry::Current(), nullptr);
+    EXPECT_FALSE(GlobalsRegistry::IsLive(registry));
     calls = nullptr;
 }
 

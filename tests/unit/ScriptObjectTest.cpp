@@ -3,6 +3,7 @@
 #include "divacore/DIVALuaObject.h"
 #include "divacore/ScriptClassHolder.h"
 #include "support/EngineFixture.h"
+#include "support/StdoutCapture.h"
 
 namespace {
 
@@ -68,7 +69,41 @@ protected:
         RegistryGetOrCreate<FactoryClassHolder<TestWidget>>()->Publish();
         widgetsAlive = 0;
     }
+
+    TestWidget* Global(const char* name)
+    {
+        lua_getglobal(L(), name);
+        auto* widget = LuaStackView(L()).GetObject<TestWidget>(-1, false);
+        lua_pop(L(), 1);
+        return widget;
+    }
+
+    void SetGlobal(const char* name, DIVALuaObject* object)
+    {
+        LuaStackView view(L());
+        object->PushSelf(view);
+        lua_setglobal(L(), name);
+    }
 };
+
+// Native code that reaches a widget through a plain pointer, as a raiser does.
+TestWidget* nativeWidget = nullptr;
+
+int PushNativeWidget(lua_State* L)
+{
+    LuaStackView view(L);
+    nativeWidget->PushSelf(view);
+    return 1;
+}
+
+// Native code letting go of a held widget, as a parent drops a child.
+int ReleaseNativeWidgetsChild(lua_State*)
+{
+    TestWidget* child = nativeWidget->held;
+    nativeWidget->held = nullptr;
+    nativeWidget->ReleaseHeldObject(child);
+    return 0;
+}
 
 TEST_F(ScriptObjectTest, FactoryClassAnswersClassAndInstanceMethods)
 {
@@ -202,6 +237,98 @@ TEST_F(ScriptObjectTest, SetInterfaceSwitchesMethodsAndKeepsFields)
         TestWidget.getInterfaceTable().setInterface(w, 12)  -- ignored
         assert(w:getValue() == "replaced")
     )"), "");
+}
+
+// Newer userdata are finalized first, so the proxy's finalizer runs while the
+// widget's userdata is tagged for collection but its own finalizer is pending.
+TEST_F(ScriptObjectTest, PushWhileTaggedForCollectionRebindsALiveObject)
+{
+    ASSERT_EQ(Run("w = TestWidget.new()"), "");
+    nativeWidget = Global("w");
+    ASSERT_NE(nativeWidget, nullptr);
+    lua_pushcfunction(L(), &PushNativeWidget);
+    lua_setglobal(L(), "pushNativeWidget");
+    ASSERT_EQ(Run(R"(
+        local proxy = newproxy(true)
+        getmetatable(proxy).__gc = function() revived = pushNativeWidget() end
+        w = nil
+    )"), "");
+    StdoutCapture capture;
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    std::string out = capture.Finish();
+    EXPECT_NE(out.find("Attempt to access DIVALuaObject userdata tagged for garbage collection"), std::string::npos);
+    EXPECT_EQ(widgetsAlive, 1);
+    EXPECT_EQ(Run("assert(revived:getValue(2) == 42)"), "");
+    EXPECT_EQ(Run("revived = nil"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+    nativeWidget = nullptr;
+}
+
+// The holder is held natively, so only the userdata of both go. The proxy's
+// finalizer runs between the tagging and the widgets' own finalizers: a
+// release then must not destroy the child under its pending finalizer.
+TEST_F(ScriptObjectTest, ReleaseWhileTheChildsUserdataIsTaggedLeavesItToItsFinalizer)
+{
+    ASSERT_EQ(Run("parent = TestWidget.new(); parent:hold(TestWidget.new())"), "");
+    nativeWidget = Global("parent");
+    ASSERT_NE(nativeWidget, nullptr);
+    nativeWidget->AddStrongRef();
+    lua_pushcfunction(L(), &ReleaseNativeWidgetsChild);
+    lua_setglobal(L(), "releaseChild");
+    ASSERT_EQ(Run(R"(
+        local proxy = newproxy(true)
+        getmetatable(proxy).__gc = function() releaseChild() end
+        parent = nil
+    )"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 1);
+    nativeWidget->DropStrongRef();
+    EXPECT_EQ(widgetsAlive, 0);
+    nativeWidget = nullptr;
+}
+
+// "__gc" is reachable as a field of every object; called by a script it must
+// not leave the live userdata pointing at a freed object.
+TEST_F(ScriptObjectTest, FinalizerCalledByAScriptLeavesNoDanglingUserdata)
+{
+    EXPECT_EQ(Run(R"(
+        local w = TestWidget.new()
+        w.__gc(w)
+        assert(select("#", w:getValue(1)) == 0)
+        w.__gc(w)
+    )"), "");
+    EXPECT_EQ(widgetsAlive, 0);
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+}
+
+// A holder that scripts deleted while native code still holds it keeps only
+// its native side; bound again later, it must be able to hold objects again.
+TEST_F(ScriptObjectTest, DetachedHolderHoldsAgainOnceRebound)
+{
+    ASSERT_EQ(Run("parent = TestWidget.new(); parent:hold(TestWidget.new())"), "");
+    TestWidget* parent = Global("parent");
+    ASSERT_NE(parent, nullptr);
+    parent->AddStrongRef();
+    ASSERT_EQ(Run("diva.deleteLuaData(parent); parent = nil"), "");
+    EXPECT_EQ(widgetsAlive, 2);
+
+    SetGlobal("parent", parent);
+    auto* extra = new TestWidget;
+    SetGlobal("extra", extra);  // bound with no native hold: its userdata is weak
+    EXPECT_EQ(Run("extra.note = 'kept'"), "");
+    parent->HoldObject(extra);
+    EXPECT_EQ(Run("extra = nil"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    SetGlobal("extra", extra);
+    EXPECT_EQ(Run("assert(extra.note == 'kept'); extra = nil"), "");
+
+    parent->ReleaseHeldObject(extra);
+    parent->DropStrongRef();
+    EXPECT_EQ(Run("parent = nil"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
 }
 
 }  // namespace

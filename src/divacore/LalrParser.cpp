@@ -73,6 +73,7 @@ std::unique_ptr<SyntaxNode> LalrParser::Parse(StreamBase& input)
     start.state = grammar.initialLalrState;
     stack_.push_back(std::move(start));
     currentState_ = grammar.initialLalrState;
+    inputEnded_ = false;
     StartLookahead();
 
     // Block comments do not nest: the first comment end closes the comment.
@@ -131,6 +132,7 @@ void LalrParser::NextToken(GrammarToken& token, LineCountingStream& stream)
     token = GrammarToken();
     token.line = stream.line;
     if (stream.IsAtEnd()) {
+        inputEnded_ = true;
         token.symbol = 0;
         token.kind = SYMBOL_END;
         token.text = "EOF";
@@ -199,6 +201,10 @@ ParseTokenResult LalrParser::ParseToken(GrammarToken& token)
         return PARSE_ERROR;
     switch (action->action) {
     case LALR_SHIFT:
+        // Once the input has ended the lookahead never changes: a shift is
+        // one more step of the same run and is checked like a goto.
+        if (inputEnded_ && !MarkGoto(stack_.size(), action->target))
+            return PARSE_ERROR;
         if (token.kind == SYMBOL_TERMINAL) {
             auto node = std::make_unique<SyntaxNode>();
             node->id = token.symbol;
@@ -208,7 +214,8 @@ ParseTokenResult LalrParser::ParseToken(GrammarToken& token)
             token.node = std::move(node);
         }
         Push(token, action->target);
-        StartLookahead();
+        if (!inputEnded_)
+            StartLookahead();
         return PARSE_SHIFTED;
     case LALR_REDUCE:
         return Reduce(action->target, token) ? PARSE_REDUCED : PARSE_ERROR;

@@ -89,6 +89,8 @@ private:
     std::unique_ptr<SyntaxNode> Fail();
 
     uint16_t currentState_ = 0;
+    // The lexer has handed out the end of input, which it gives from now on.
+    bool inputEnded_ = false;
     const GrammarTables* grammar_;
     std::vector<GrammarToken> stack_;
     std::vector<ReductionMark> marks_;

@@ -339,6 +339,24 @@ TEST(DIVAParser, TablesThatCannotProgressEndTheParse)
         w.LalrState(0, {{1, LALR_SHIFT, 0}});
         cases.push_back({"token of an unknown kind", w.Data(), "x"});
     }
+    {
+        // Once the input has ended every token is the end again: shifting
+        // it onto the same state grows the stack forever.
+        W w;
+        base(w, 1, 1);
+        w.Rule(0, 2, {1});
+        w.LalrState(0, {{0, LALR_SHIFT, 0}});
+        cases.push_back({"end of input shifted forever", w.Data(), ""});
+    }
+    {
+        // The end shifted between empty reductions that lead back to the start.
+        W w;
+        base(w, 1, 2);
+        w.Rule(0, 2, {});
+        w.LalrState(0, {{0, LALR_SHIFT, 1}});
+        w.LalrState(1, {{0, LALR_REDUCE, 0}, {2, LALR_GOTO, 0}});
+        cases.push_back({"end of input shifted in a ring", w.Data(), ""});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DIVAParser parser;
@@ -346,6 +364,30 @@ TEST(DIVAParser, TablesThatCannotProgressEndTheParse)
         EXPECT_FALSE(parser.LoadString(c.input));
         EXPECT_EQ(parser.Tree(), nullptr);
     }
+}
+
+// The end of input may be shifted when the tables go on to an end: only a
+// run that would repeat itself is cut short.
+TEST(DIVAParser, AShiftOfTheEndOfInputThatLeadsToAnEndParses)
+{
+    // Symbols: 0 EOF, 1 A. A ::= (empty) after the end is shifted, then accept.
+    W w;
+    w.Parameters("End", "1", "T", "", false, 1);
+    w.Counts(2, 1, 1, 1, 3);
+    w.Initial(0, 0);
+    w.Symbol(0, "EOF", SYMBOL_END).Symbol(1, "A", SYMBOL_NONTERMINAL);
+    w.DfaState(0, false, 0, {});
+    w.Rule(0, 1, {});
+    w.LalrState(0, {{0, LALR_SHIFT, 1}});
+    w.LalrState(1, {{0, LALR_REDUCE, 0}, {1, LALR_GOTO, 2}});
+    w.LalrState(2, {{0, LALR_ACCEPT, 0}});
+    DIVAParser parser;
+    ASSERT_TRUE(LoadRules(parser, w.Data())) << parser.Grammar().LoadFailure();
+    Recorder recorder;
+    recorder.Attach(parser);
+    ASSERT_TRUE(parser.LoadString(""));
+    parser.Traverse();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start 0 1 A", "term 0 1 EOF", "end 0"}));
 }
 
 }  // namespace

@@ -49,6 +49,51 @@ TEST_F(DIVAParserScriptTest, ScriptsLoadRulesParseAndWalkWithCallbacks)
     )"), "");
 }
 
+// Each callback gets its own arguments, ids and lines as numbers; a callback
+// set to nil or left out is skipped alone.
+TEST_F(DIVAParserScriptTest, CallbacksGetTheirArgumentsAndNilSkipsOnlyItsOwn)
+{
+    EXPECT_EQ(Run(R"(
+        local p = DIVAParser.new()
+        p:loadRules(T .. "expr.cgt")
+        p:loadString("\n7")
+        local events
+        local function describe(...)
+            local parts = {}
+            for i = 1, select("#", ...) do
+                local v = select(i, ...)
+                parts[i] = type(v) .. ":" .. tostring(v)
+            end
+            return table.concat(parts, " ")
+        end
+        local start = function(...) events[#events + 1] = "start " .. describe(...) end
+        local finish = function(...) events[#events + 1] = "end " .. describe(...) end
+        local term = function(...) events[#events + 1] = "term " .. describe(...) end
+
+        events = {}
+        p:setCallbacks(start, finish, term)
+        p:traverse()
+        local full = table.concat(events, ",")
+        assert(full == "start number:0 number:2 string:Program,start number:4 number:2 string:Expr," ..
+            "start number:6 number:2 string:Term,term number:10 number:2 string:7,end number:6,end number:4," ..
+            "start number:2 number:2 string:End,term number:0 number:2 string:EOF,end number:2,end number:0", full)
+
+        events = {}
+        p:setCallbacks(nil, finish, term)
+        p:traverse()
+        local noStart = table.concat(events, ",")
+        assert(noStart == "term number:10 number:2 string:7,end number:6,end number:4," ..
+            "term number:0 number:2 string:EOF,end number:2,end number:0", noStart)
+
+        events = {}
+        p:setCallbacks(start)
+        p:traverse()
+        local onlyStart = table.concat(events, ",")
+        assert(onlyStart == "start number:0 number:2 string:Program,start number:4 number:2 string:Expr," ..
+            "start number:6 number:2 string:Term,start number:2 number:2 string:End", onlyStart)
+    )"), "");
+}
+
 TEST_F(DIVAParserScriptTest, MissingFilesAreReportedAndChangeNothing)
 {
     StdoutCapture capture;

@@ -231,9 +231,10 @@ ParseTokenResult LalrParser::ParseToken(GrammarToken& token)
 }
 
 // Pops the rule's body (or, for an empty rule, makes the placeholder child)
-// and pushes the head with its goto. False when the tables do not fit the
-// stack: a body longer than the stack, a popped token without a node, a head
-// without a goto, or a cycle of reductions.
+// and pushes the head with its goto. A token shifted without a node (not a
+// terminal) leaves its child empty. False when the tables do not fit the
+// stack: a body longer than the stack, a first child missing (the node takes
+// its line), a head without a goto, or a cycle of reductions.
 bool LalrParser::Reduce(uint16_t ruleIndex, const GrammarToken& lookahead)
 {
     const GrammarTables& grammar = *grammar_;
@@ -253,10 +254,8 @@ bool LalrParser::Reduce(uint16_t ruleIndex, const GrammarToken& lookahead)
         if (n >= stack_.size())
             return false;
         const size_t first = stack_.size() - n;
-        for (size_t i = first; i < stack_.size(); ++i) {
-            if (!stack_[i].node)
-                return false;
-        }
+        if (!stack_[first].node)
+            return false;
         node->children.Init(n);
         for (uint32_t k = 0; k < n; ++k)
             node->children[k] = std::move(stack_[first + k].node);

@@ -31,6 +31,8 @@ struct SyntaxNode {
     uint32_t line = 0;  // the input line (from 1) of the node's first token
     std::string name;
     std::string text;
+    // Null where the rule's body had a token shifted without a node (a symbol
+    // that is not a terminal); never the first child.
     DynArray<std::unique_ptr<SyntaxNode>> children;
 };
 

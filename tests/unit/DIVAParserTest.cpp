@@ -390,4 +390,41 @@ TEST(DIVAParser, AShiftOfTheEndOfInputThatLeadsToAnEndParses)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"start 0 1 A", "term 0 1 EOF", "end 0"}));
 }
 
+// A token of a symbol that is not a terminal is shifted without a node: its
+// place among the children stays empty and the walk passes over it.
+TEST(DIVAParser, ATokenShiftedWithoutANodeLeavesAnEmptyChild)
+{
+    // Symbols: 0 EOF, 1 x (terminal), 2 y (lexed, but of the nonterminal
+    // kind), 3 A. A ::= the two tokens in the order given.
+    auto tables = [](uint16_t first, uint16_t second) {
+        W w;
+        w.Parameters("Holes", "1", "T", "", false, 3);
+        w.Counts(4, 2, 1, 3, 4);
+        w.Initial(0, 0);
+        w.Symbol(0, "EOF", SYMBOL_END).Symbol(1, "x", SYMBOL_TERMINAL);
+        w.Symbol(2, "y", SYMBOL_NONTERMINAL).Symbol(3, "A", SYMBOL_NONTERMINAL);
+        w.CharSet(0, "x").CharSet(1, "y");
+        w.DfaState(0, false, 0, {{0, 1}, {1, 2}}).DfaState(1, true, 1, {}).DfaState(2, true, 2, {});
+        w.Rule(0, 3, {first, second});
+        w.LalrState(0, {{first, LALR_SHIFT, 1}, {3, LALR_GOTO, 3}});
+        w.LalrState(1, {{second, LALR_SHIFT, 2}});
+        w.LalrState(2, {{0, LALR_REDUCE, 0}});
+        w.LalrState(3, {{0, LALR_ACCEPT, 0}});
+        return w.Data();
+    };
+    DIVAParser parser;
+    ASSERT_TRUE(LoadRules(parser, tables(1, 2))) << parser.Grammar().LoadFailure();
+    Recorder recorder;
+    recorder.Attach(parser);
+    ASSERT_TRUE(parser.LoadString("xy"));
+    ASSERT_EQ(parser.Tree()->children.Count(), 2u);
+    EXPECT_EQ(parser.Tree()->children[1], nullptr);
+    parser.Traverse();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start 0 1 A", "term 1 1 x", "end 0"}));
+
+    // The node's line comes from its first child: without one the parse fails.
+    ASSERT_TRUE(LoadRules(parser, tables(2, 1))) << parser.Grammar().LoadFailure();
+    EXPECT_FALSE(parser.LoadString("yx"));
+}
+
 }  // namespace

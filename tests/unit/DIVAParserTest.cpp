@@ -357,6 +357,17 @@ TEST(DIVAParser, TablesThatCannotProgressEndTheParse)
         w.LalrState(1, {{0, LALR_REDUCE, 0}, {2, LALR_GOTO, 0}});
         cases.push_back({"end of input shifted in a ring", w.Data(), ""});
     }
+    {
+        // A ::= x, A ::= A EOF: the end is shifted and reduced away again.
+        W w;
+        base(w, 2, 4);
+        w.Rule(0, 2, {1}).Rule(1, 2, {2, 0});
+        w.LalrState(0, {{1, LALR_SHIFT, 1}, {2, LALR_GOTO, 2}});
+        w.LalrState(1, {{0, LALR_REDUCE, 0}});
+        w.LalrState(2, {{0, LALR_SHIFT, 3}});
+        w.LalrState(3, {{0, LALR_REDUCE, 1}});
+        cases.push_back({"end of input shifted and reduced", w.Data(), "x"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DIVAParser parser;

@@ -340,6 +340,17 @@ TEST_F(LogMgrTest, OpenFileEmptiesAndCloseFileReturnsToTheConsole)
                                  std::regex(std::string(kStamp) + "WARNING: Function 'f' has been deprecated\\.\n")));
 }
 
+TEST_F(LogMgrTest, ReopeningTheOpenLogFileLeavesOnlyTheNewLines)
+{
+    ASSERT_TRUE(Log()->StartLogFile("test.log"));
+    LogText(nullptr, "a first line much longer than the second one");
+    ASSERT_TRUE(Log()->StartLogFile("test.log"));
+    LogText(nullptr, "second");
+    Log()->CloseLogFile();
+    std::string file = LogFileText();
+    EXPECT_TRUE(std::regex_match(file, std::regex(std::string(kStamp) + "second\n"))) << file;
+}
+
 TEST_F(LogMgrTest, TheLogFileIsClosedWithTheContext)
 {
     ASSERT_TRUE(Log()->StartLogFile("test.log"));

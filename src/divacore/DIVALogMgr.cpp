@@ -364,6 +364,14 @@ bool DIVALogMgr::StartLogFile(const char* name)
 }
 
 void DIVALogMgr::CloseLogFile() { logFile_.reset(); }
+
+std::shared_ptr<LogFile> DIVALogMgr::ShareCurrentFile()
+{
+    if (logFile_)
+        return logFile_;
+    return std::shared_ptr<LogFile>(std::shared_ptr<LogFile>(), &LogFile::Console());  // never freed
+}
+
 void DIVALogMgr::Flush() { CurrentFile().Flush(); }
 
 // Script functions --------------------------------------------------------------

@@ -31,9 +31,11 @@ void DIVASim::RunFrame()
         Registry<DIVAActionMgr>()->Update(float(step));
 }
 
-LogFile& DIVASim::ReportFile()
+std::shared_ptr<LogFile> DIVASim::ReportFile()
 {
-    return RegistryHas<DIVALogMgr>() ? Registry<DIVALogMgr>()->CurrentFile() : LogFile::Console();
+    if (RegistryHas<DIVALogMgr>())
+        return Registry<DIVALogMgr>()->ShareCurrentFile();
+    return std::shared_ptr<LogFile>(std::shared_ptr<LogFile>(), &LogFile::Console());
 }
 
 void DIVASim::PublishScriptConstants(LuaStackView& view)
@@ -93,7 +95,7 @@ int DIVASim::setHistogramEnabled(lua_State* L)
 int DIVASim::reportHistogram(lua_State*)
 {
     if (ScriptRuntime* runtime = Runtime())
-        runtime->ReportHistogram(ReportFile());
+        runtime->ReportHistogram(*ReportFile());
     return 0;
 }
 
@@ -110,7 +112,8 @@ int DIVASim::reportLeaks(lua_State* L)
     if (!runtime)
         return 0;
     bool clear = IsTrue(L, 1);
-    runtime->ReportLeaks(ReportFile());
+    std::shared_ptr<LogFile> file = ReportFile();
+    runtime->ReportLeaks(*file);
     if (clear)
         runtime->ClearLeakRecords();
     return 0;

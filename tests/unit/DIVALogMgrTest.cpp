@@ -351,6 +351,26 @@ TEST_F(LogMgrTest, ReopeningTheOpenLogFileLeavesOnlyTheNewLines)
     EXPECT_TRUE(std::regex_match(file, std::regex(std::string(kStamp) + "second\n"))) << file;
 }
 
+// The leak report runs the script's "tostring" on table keys; a script that
+// closes the log there must not pull the file from under the report.
+TEST_F(LogMgrTest, AReportKeepsTheLogFileAScriptClosesDuringIt)
+{
+    ASSERT_EQ(Run(R"(
+        DIVALogMgr.openFile('test.log')
+        DIVASim.setLeakTrackingEnabled(true)
+        held = { DIVAFoo.new() }
+        local plain = tostring
+        tostring = function(v) DIVALogMgr.closeFile(); return plain(v) end
+        DIVASim.reportLeaks()
+        tostring = plain
+    )"), "");
+    EXPECT_FALSE(Log()->IsFileOpen());
+    std::string file = LogFileText();
+    EXPECT_EQ(file.rfind("-- BEGIN LUA OBJECT LEAKS --\n", 0), 0u) << file;
+    EXPECT_NE(file.find("\tLua Ref: _G.held[1] = DIVAFoo <"), std::string::npos) << file;
+    EXPECT_EQ(file.substr(file.size() - 20), "-- END LUA LEAKS --\n") << file;
+}
+
 TEST_F(LogMgrTest, TheLogFileIsClosedWithTheContext)
 {
     ASSERT_TRUE(Log()->StartLogFile("test.log"));

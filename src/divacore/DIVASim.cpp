@@ -46,6 +46,7 @@ void DIVASim::PublishScriptConstants(LuaStackView& view)
     static const luaL_Reg functions[] = {
         {"setListener", &DIVASim::setListener},
         {"forceGarbageCollection", &DIVASim::forceGarbageCollection},
+        {"getLuaObjectCount", &DIVASim::getLuaObjectCount},
         {"getHistogram", &DIVASim::getHistogram},
         {"setHistogramEnabled", &DIVASim::setHistogramEnabled},
         {"reportHistogram", &DIVASim::reportHistogram},
@@ -73,6 +74,13 @@ int DIVASim::forceGarbageCollection(lua_State*)
     if (ScriptRuntime* runtime = Runtime())
         runtime->CollectAllGarbage();
     return 0;
+}
+
+int DIVASim::getLuaObjectCount(lua_State* L)
+{
+    ScriptRuntime* runtime = Runtime();
+    lua_pushnumber(L, runtime ? runtime->LiveObjectCount() : 0);
+    return 1;
 }
 
 int DIVASim::getHistogram(lua_State* L)

@@ -31,6 +31,7 @@ class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
 
     // Diagnostics of the Lua runtime.
     static int forceGarbageCollection(lua_State* L);
+    static int getLuaObjectCount(lua_State* L);
     static int getHistogram(lua_State* L);
     static int setHistogramEnabled(lua_State* L);
     static int reportHistogram(lua_State* L);

@@ -154,6 +154,20 @@ TEST_F(ScriptDiagnosticsTest, HistogramCountsLiveObjectsByClass)
     EXPECT_NE(Histogram().find("DiagProbe                        2 (100.00% of 2)\n"), std::string::npos);
 }
 
+TEST_F(ScriptDiagnosticsTest, LuaObjectCountIsTheLiveObjectCount)
+{
+    ASSERT_EQ(Run("before = DIVASim.getLuaObjectCount(); kept = DiagProbe.new()"), "");
+    lua_getglobal(L(), "before");
+    EXPECT_EQ(lua_tonumber(L(), -1), Runtime()->LiveObjectCount() - 1);
+    lua_pop(L(), 1);
+    ASSERT_EQ(Run(R"(
+        assert(DIVASim.getLuaObjectCount() == before + 1)
+        kept = nil
+        DIVASim.forceGarbageCollection()
+        assert(DIVASim.getLuaObjectCount() == before)
+    )"), "");
+}
+
 TEST_F(ScriptDiagnosticsTest, HistogramOffThenOnStartsEmpty)
 {
     EXPECT_EQ(Histogram(), "");  // off: nothing

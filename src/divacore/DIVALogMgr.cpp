@@ -350,6 +350,10 @@ bool DIVALogMgr::StartLogFile(const char* name)
         return false;
     }
     std::string path = QORVPersistentStorage::GetLogsFolder() + "/" + name;
+    // The open log stays open until the new one is; its buffered lines go out
+    // now, or they would land in the new file should it be the same one.
+    if (logFile_)
+        logFile_->Flush();
     std::unique_ptr<LogFile> file = LogFile::OpenForWriting(path);
     if (!file) {
         LogText(nullptr, "Unable to open log file \"%s\"", path.c_str());
@@ -360,6 +364,14 @@ bool DIVALogMgr::StartLogFile(const char* name)
 }
 
 void DIVALogMgr::CloseLogFile() { logFile_.reset(); }
+
+std::shared_ptr<LogFile> DIVALogMgr::ShareCurrentFile()
+{
+    if (logFile_)
+        return logFile_;
+    return std::shared_ptr<LogFile>(std::shared_ptr<LogFile>(), &LogFile::Console());  // never freed
+}
+
 void DIVALogMgr::Flush() { CurrentFile().Flush(); }
 
 // Script functions --------------------------------------------------------------

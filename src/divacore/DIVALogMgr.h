@@ -119,6 +119,10 @@ public:
     bool IsFileOpen() const { return logFile_ != nullptr; }
     // The log file while one is open, else the console.
     LogFile& CurrentFile() { return logFile_ ? *logFile_ : LogFile::Console(); }
+    // The same, kept open for a writer that runs script code meanwhile: a
+    // log file closed or replaced by that code is closed when the last
+    // holder lets go.
+    std::shared_ptr<LogFile> ShareCurrentFile();
 
     uint32_t Level() const { return level_; }
     void SetLevel(uint32_t level) { level_ = level; }
@@ -141,7 +145,7 @@ private:
 
     std::map<uint32_t, LogMessageEntry> messages_;
     uint32_t level_ = LOG_STATUS;
-    std::unique_ptr<LogFile> logFile_;
+    std::shared_ptr<LogFile> logFile_;
     bool typeCheckLuaParams_ = true;
     // The format engine code registered per id: its conversions are what the
     // id's callers pass, so a script's replacement must keep them.

@@ -31,9 +31,11 @@ void DIVASim::RunFrame()
         Registry<DIVAActionMgr>()->Update(float(step));
 }
 
-LogFile& DIVASim::ReportFile()
+std::shared_ptr<LogFile> DIVASim::ReportFile()
 {
-    return RegistryHas<DIVALogMgr>() ? Registry<DIVALogMgr>()->CurrentFile() : LogFile::Console();
+    if (RegistryHas<DIVALogMgr>())
+        return Registry<DIVALogMgr>()->ShareCurrentFile();
+    return std::shared_ptr<LogFile>(std::shared_ptr<LogFile>(), &LogFile::Console());
 }
 
 void DIVASim::PublishScriptConstants(LuaStackView& view)
@@ -44,6 +46,7 @@ void DIVASim::PublishScriptConstants(LuaStackView& view)
     static const luaL_Reg functions[] = {
         {"setListener", &DIVASim::setListener},
         {"forceGarbageCollection", &DIVASim::forceGarbageCollection},
+        {"getLuaObjectCount", &DIVASim::getLuaObjectCount},
         {"getHistogram", &DIVASim::getHistogram},
         {"setHistogramEnabled", &DIVASim::setHistogramEnabled},
         {"reportHistogram", &DIVASim::reportHistogram},
@@ -73,6 +76,13 @@ int DIVASim::forceGarbageCollection(lua_State*)
     return 0;
 }
 
+int DIVASim::getLuaObjectCount(lua_State* L)
+{
+    ScriptRuntime* runtime = Runtime();
+    lua_pushnumber(L, runtime ? runtime->LiveObjectCount() : 0);
+    return 1;
+}
+
 int DIVASim::getHistogram(lua_State* L)
 {
     ScriptRuntime* runtime = Runtime();
@@ -93,7 +103,7 @@ int DIVASim::setHistogramEnabled(lua_State* L)
 int DIVASim::reportHistogram(lua_State*)
 {
     if (ScriptRuntime* runtime = Runtime())
-        runtime->ReportHistogram(ReportFile());
+        runtime->ReportHistogram(*ReportFile());
     return 0;
 }
 
@@ -110,7 +120,8 @@ int DIVASim::reportLeaks(lua_State* L)
     if (!runtime)
         return 0;
     bool clear = IsTrue(L, 1);
-    runtime->ReportLeaks(ReportFile());
+    std::shared_ptr<LogFile> file = ReportFile();
+    runtime->ReportLeaks(*file);
     if (clear)
         runtime->ClearLeakRecords();
     return 0;

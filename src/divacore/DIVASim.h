@@ -4,6 +4,8 @@
 // every singleton still exists. Its class functions also carry the scripts'
 // diagnostics of the Lua runtime.
 
+#include <memory>
+
 #include "divacore/EventEmitter.h"
 #include "divacore/GlobalsRegistry.h"
 #include "divacore/ScriptClassHolder.h"
@@ -29,6 +31,7 @@ class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
 
     // Diagnostics of the Lua runtime.
     static int forceGarbageCollection(lua_State* L);
+    static int getLuaObjectCount(lua_State* L);
     static int getHistogram(lua_State* L);
     static int setHistogramEnabled(lua_State* L);
     static int reportHistogram(lua_State* L);
@@ -38,8 +41,8 @@ class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     static int setTraceback(lua_State* L);
 
     // Where the diagnostic reports go: the log's current file, the console
-    // while none is open.
-    static LogFile& ReportFile();
+    // while none is open. Held for the whole report, which may run scripts.
+    static std::shared_ptr<LogFile> ReportFile();
 
     // The fixed length of one simulation step, in seconds.
     double step = 1.0 / 60.0;

@@ -268,6 +268,26 @@ void PrintHead(const void* address, const char* kind, const std::string& name)
     std::printf("%p <%s> %s", address, kind, name.c_str());
 }
 
+// Pushes a copy of the table's entries as the array key 1, value 1, key 2,
+// ... and returns their count. The walks run script code ("tostring")
+// between entries; walking the copy, they never see a table that code changes,
+// and every value met stays alive until the walk is done.
+int PushEntryCopy(lua_State* L, int table)
+{
+    table = LuaStackView(L).NormalizeIndex(table);
+    lua_newtable(L);
+    int copy = lua_gettop(L);
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, table)) {
+        lua_pushvalue(L, -2);
+        lua_rawseti(L, copy, 2 * count + 1);
+        lua_rawseti(L, copy, 2 * count + 2);
+        ++count;
+    }
+    return count;
+}
+
 // The name of a table entry: a string key verbatim, a number as text, a
 // boolean as its word, anything else as its kind and address.
 std::string EntryName(lua_State* L, const std::string& table, int key)
@@ -330,11 +350,15 @@ void ScriptRuntime::DumpValue(lua_State* L, int index, const std::string& name, 
         if (!verbose)
             return;  // no line end either
         std::printf("\n");
-        lua_pushnil(L);
-        while (lua_next(L, index)) {
+        int count = PushEntryCopy(L, index);
+        int copy = lua_gettop(L);
+        for (int i = 0; i < count; ++i) {
+            lua_rawgeti(L, copy, 2 * i + 1);
+            lua_rawgeti(L, copy, 2 * i + 2);
             DumpValue(L, -1, EntryName(L, name, -2), verbose, visited);
-            lua_pop(L, 1);
+            lua_pop(L, 2);
         }
+        lua_pop(L, 1);
         return;
     }
     case LUA_TFUNCTION:
@@ -468,7 +492,9 @@ DIVALuaObject* BoundObject(lua_State* L, int index)
 struct ReferenceFrame {
     std::string step;
     int type;
-    int stage;  // function: upvalues walked; table and userdata: 2 once the metatable was taken
+    int stage;    // table: entries walked; function: upvalues walked
+    int entries;  // table: entries in its copy
+    bool metatableTaken;
 };
 
 }  // namespace
@@ -487,7 +513,7 @@ void ScriptRuntime::FindReferences(LuaStackView& view, int visited, int value, c
     lua_newtable(L);
     int containers = lua_gettop(L);  // depth -> the value being walked
     lua_newtable(L);
-    int keys = lua_gettop(L);  // depth -> the table key reached
+    int copies = lua_gettop(L);  // depth -> the copy of a table's entries
     std::vector<ReferenceFrame> frames;
 
     // Takes the value on top, reached by `step` from the innermost frame:
@@ -520,7 +546,11 @@ void ScriptRuntime::FindReferences(LuaStackView& view, int visited, int value, c
                              static_cast<void*>(object));
             }
         }
-        frames.push_back({std::move(step), type, 0});
+        frames.push_back({std::move(step), type, 0, 0, false});
+        if (type == LUA_TTABLE) {
+            frames.back().entries = PushEntryCopy(L, -1);
+            lua_rawseti(L, copies, int(frames.size()));
+        }
         lua_rawseti(L, containers, int(frames.size()));
     };
 
@@ -531,19 +561,16 @@ void ScriptRuntime::FindReferences(LuaStackView& view, int visited, int value, c
         ReferenceFrame& frame = frames.back();
         lua_rawgeti(L, containers, depth);
         int container = lua_gettop(L);
-        if (frame.type == LUA_TTABLE && frame.stage == 0) {
-            lua_rawgeti(L, keys, depth);
-            if (lua_next(L, container)) {
-                lua_pushvalue(L, -2);
-                lua_rawseti(L, keys, depth);
-                std::string step = EntryStep(L, -2);
-                lua_replace(L, container);  // the value alone above the walk's tables
-                lua_settop(L, container);
-                enter(std::move(step));
-                continue;
-            }
-            frame.stage = 1;
+        if (frame.type == LUA_TTABLE && frame.stage < frame.entries) {
+            int entry = frame.stage++;
+            lua_rawgeti(L, copies, depth);
+            lua_rawgeti(L, -1, 2 * entry + 1);
+            std::string step = EntryStep(L, -1);
+            lua_rawgeti(L, -2, 2 * entry + 2);
+            lua_replace(L, container);  // the value alone above the walk's tables
             lua_settop(L, container);
+            enter(std::move(step));
+            continue;
         }
         if (frame.type == LUA_TFUNCTION) {
             const char* name = lua_getupvalue(L, container, frame.stage + 1);
@@ -554,20 +581,20 @@ void ScriptRuntime::FindReferences(LuaStackView& view, int visited, int value, c
                 enter(std::move(step));
                 continue;
             }
-        } else if (frame.stage < 2) {
+        } else if (!frame.metatableTaken) {
             // The metatable comes after a table's entries; a userdata has only it.
-            frame.stage = 2;
+            frame.metatableTaken = true;
             if (lua_getmetatable(L, container)) {
                 lua_replace(L, container);
                 enter("~mt");
                 continue;
             }
         }
-        lua_settop(L, keys);
+        lua_settop(L, copies);
         lua_pushnil(L);
         lua_rawseti(L, containers, depth);
         lua_pushnil(L);
-        lua_rawseti(L, keys, depth);  // the next frame at this depth starts afresh
+        lua_rawseti(L, copies, depth);
         frames.pop_back();
     }
     lua_settop(L, top);

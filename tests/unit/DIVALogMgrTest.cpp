@@ -340,6 +340,37 @@ TEST_F(LogMgrTest, OpenFileEmptiesAndCloseFileReturnsToTheConsole)
                                  std::regex(std::string(kStamp) + "WARNING: Function 'f' has been deprecated\\.\n")));
 }
 
+TEST_F(LogMgrTest, ReopeningTheOpenLogFileLeavesOnlyTheNewLines)
+{
+    ASSERT_TRUE(Log()->StartLogFile("test.log"));
+    LogText(nullptr, "a first line much longer than the second one");
+    ASSERT_TRUE(Log()->StartLogFile("test.log"));
+    LogText(nullptr, "second");
+    Log()->CloseLogFile();
+    std::string file = LogFileText();
+    EXPECT_TRUE(std::regex_match(file, std::regex(std::string(kStamp) + "second\n"))) << file;
+}
+
+// The leak report runs the script's "tostring" on table keys; a script that
+// closes the log there must not pull the file from under the report.
+TEST_F(LogMgrTest, AReportKeepsTheLogFileAScriptClosesDuringIt)
+{
+    ASSERT_EQ(Run(R"(
+        DIVALogMgr.openFile('test.log')
+        DIVASim.setLeakTrackingEnabled(true)
+        held = { DIVAFoo.new() }
+        local plain = tostring
+        tostring = function(v) DIVALogMgr.closeFile(); return plain(v) end
+        DIVASim.reportLeaks()
+        tostring = plain
+    )"), "");
+    EXPECT_FALSE(Log()->IsFileOpen());
+    std::string file = LogFileText();
+    EXPECT_EQ(file.rfind("-- BEGIN LUA OBJECT LEAKS --\n", 0), 0u) << file;
+    EXPECT_NE(file.find("\tLua Ref: _G.held[1] = DIVAFoo <"), std::string::npos) << file;
+    EXPECT_EQ(file.substr(file.size() - 20), "-- END LUA LEAKS --\n") << file;
+}
+
 TEST_F(LogMgrTest, TheLogFileIsClosedWithTheContext)
 {
     ASSERT_TRUE(Log()->StartLogFile("test.log"));

@@ -154,6 +154,20 @@ TEST_F(ScriptDiagnosticsTest, HistogramCountsLiveObjectsByClass)
     EXPECT_NE(Histogram().find("DiagProbe                        2 (100.00% of 2)\n"), std::string::npos);
 }
 
+TEST_F(ScriptDiagnosticsTest, LuaObjectCountIsTheLiveObjectCount)
+{
+    ASSERT_EQ(Run("before = DIVASim.getLuaObjectCount(); kept = DiagProbe.new()"), "");
+    lua_getglobal(L(), "before");
+    EXPECT_EQ(lua_tonumber(L(), -1), Runtime()->LiveObjectCount() - 1);
+    lua_pop(L(), 1);
+    ASSERT_EQ(Run(R"(
+        assert(DIVASim.getLuaObjectCount() == before + 1)
+        kept = nil
+        DIVASim.forceGarbageCollection()
+        assert(DIVASim.getLuaObjectCount() == before)
+    )"), "");
+}
+
 TEST_F(ScriptDiagnosticsTest, HistogramOffThenOnStartsEmpty)
 {
     EXPECT_EQ(Histogram(), "");  // off: nothing
@@ -227,6 +241,43 @@ TEST_F(ScriptDiagnosticsTest, DeepChainsOverflowNeitherTheReportNorTheDump)
     std::string error = Run("diva.dump('c', chain)");
     testing::internal::GetCapturedStdout();
     EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+}
+
+// The walks run script code ("tostring") in the middle of a table; code that
+// changes that table must neither break the walk nor be seen half-way.
+TEST_F(ScriptDiagnosticsTest, WalksSurviveScriptsThatChangeTheWalkedTable)
+{
+    std::string text = Stdout(R"(
+        t = { first = 1 }
+        local u = newproxy(true)
+        getmetatable(u).__tostring = function()
+            t.u, t.first = nil, nil
+            for i = 1, 64 do t["k" .. i] = i end
+            return "proxy"
+        end
+        t.u = u
+        diva.dump("t", t)
+    )");
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n0x[0-9a-f]+ <userdata> t\.u\n\tproxy\n)"))) << text;
+    EXPECT_EQ(Occurrences(text, " t."), 2u) << text;  // the entries as they were when the walk began
+
+    ASSERT_EQ(Run(R"(
+        DIVASim.setLeakTrackingEnabled(true)
+        G = { obj = DiagProbe.new() }
+        local key = {}
+        G[key] = true
+        plain = tostring
+        tostring = function(v)
+            if v == key then
+                G[key] = nil
+                for i = 1, 64 do G["k" .. i] = i end
+            end
+            return plain(v)
+        end
+    )"), "");
+    std::string report = Stdout("DIVASim.reportLeaks(); tostring = plain");
+    EXPECT_NE(report.find("\tLua Ref: _G.G.obj = DiagProbe <"), std::string::npos) << report;
+    EXPECT_EQ(report.substr(report.size() - 20), "-- END LUA LEAKS --\n") << report;
 }
 
 TEST_F(ScriptDiagnosticsTest, LeakRecordsFollowTheObjects)

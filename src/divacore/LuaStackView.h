@@ -4,6 +4,7 @@
 // fetches, table walks, protected calls and tracebacks. It owns nothing.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include <lua.hpp>
@@ -109,12 +110,17 @@ protected:
     lua_State* L_;
 };
 
-// A view that restores the stack top it found when it goes away.
+// A view that restores the stack top it found when it goes away. While a Lua
+// error unwinds through it (Lua errors are C++ exceptions here), the stack is
+// left alone: the error message on top belongs to the protected call.
 class ScopedLuaStackView : public LuaStackView {
 public:
-    explicit ScopedLuaStackView(lua_State* L) : LuaStackView(L), savedTop_(L ? lua_gettop(L) : 0) {}
+    explicit ScopedLuaStackView(lua_State* L)
+        : LuaStackView(L), savedTop_(L ? lua_gettop(L) : 0), exceptions_(std::uncaught_exceptions())
+    {
+    }
     ScopedLuaStackView(ScopedLuaStackView&& other) noexcept
-        : LuaStackView(other.L_), savedTop_(other.savedTop_)
+        : LuaStackView(other.L_), savedTop_(other.savedTop_), exceptions_(other.exceptions_)
     {
         other.L_ = nullptr;
     }
@@ -122,10 +128,11 @@ public:
     ScopedLuaStackView& operator=(const ScopedLuaStackView&) = delete;
     ~ScopedLuaStackView() override
     {
-        if (L_ && lua_gettop(L_) != savedTop_)
+        if (L_ && std::uncaught_exceptions() <= exceptions_ && lua_gettop(L_) != savedTop_)
             lua_settop(L_, savedTop_);
     }
 
 private:
     int savedTop_;
+    int exceptions_;
 };

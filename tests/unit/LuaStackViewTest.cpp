@@ -84,6 +84,18 @@ TEST_F(LuaStackViewTest, ReadFloatNarrowsNumbersBeyondFloatRange)
     }
 }
 
+TEST_F(LuaStackViewTest, ScopedViewKeepsTheErrorOfALuaErrorPassingThrough)
+{
+    lua_pushcfunction(L(), [](lua_State* state) -> int {
+        ScopedLuaStackView view(state);
+        lua_pushstring(state, "scratch");
+        lua_pushstring(state, "more scratch");
+        return luaL_error(state, "the real error");
+    });
+    lua_setglobal(L(), "fails");
+    EXPECT_EQ(Run("local ok, message = pcall(fails); assert(not ok and message:find('the real error'), message)"), "");
+}
+
 TEST_F(LuaStackViewTest, ReadBox3DSwapsInvertedAxes)
 {
     lua_State* state = L();

@@ -51,13 +51,13 @@ void GlobalsRegistry::Unregister(GlobalsRegistry* registry)
 void GlobalsRegistry::FinalizeAll()
 {
     if (liveRegistries) {
-        // Each is destroyed as the current registry and while still entered,
-        // so that its hooks and objects reach its own singletons.
+        // Each is destroyed as the current registry, so that its hooks and
+        // objects reach its own singletons.
         while (!liveRegistries->empty()) {
             GlobalsRegistry* registry = *liveRegistries->begin();
+            liveRegistries->erase(liveRegistries->begin());
             current_ = registry;
             delete registry;
-            liveRegistries->erase(registry);
         }
         delete liveRegistries;
         liveRegistries = nullptr;

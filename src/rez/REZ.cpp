@@ -101,12 +101,12 @@ void FreeEngineContext(EngineContext* context)
 {
     if (GlobalsRegistry* registry = context->registry) {
         if (GlobalsRegistry::IsLive(registry)) {
-            // The registry stays entered while it is destroyed, so that
-            // objects released during teardown still find it.
+            // The registry is current while it is destroyed, so that objects
+            // released during teardown reach their own singletons.
             GlobalsRegistry* previous = GlobalsRegistry::Current();
+            GlobalsRegistry::Unregister(registry);
             GlobalsRegistry::SetCurrent(registry);
             delete registry;
-            GlobalsRegistry::Unregister(registry);
             GlobalsRegistry::SetCurrent(previous == registry ? nullptr : previous);
         } else if (GlobalsRegistry::Current() == registry) {
             GlobalsRegistry::SetCurrent(nullptr);

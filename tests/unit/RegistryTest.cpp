@@ -46,9 +46,9 @@ struct RegistryScope {
     GlobalsRegistry* registry = GlobalsRegistry::Create();
     ~RegistryScope()
     {
+        GlobalsRegistry::Unregister(registry);
         GlobalsRegistry::SetCurrent(registry);
         delete registry;
-        GlobalsRegistry::Unregister(registry);
         GlobalsRegistry::SetCurrent(saved);
     }
 };

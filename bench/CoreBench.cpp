@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "divacore/DIVAActionMgr.h"
-#include "divacore/GlobalsRegistry.h"
-#include "divacore/ScriptRuntime.h"
+#include "sim/DIVAActionMgr.h"
+#include "core/GlobalsRegistry.h"
+#include "core/ScriptRuntime.h"
 #include "rez/REZ.h"
 #include "util/MemoryStream.h"
 #include "util/TextUtil.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "divacore/DIVAFmodDesigner.h"
+#include "audio/DIVAFmodDesigner.h"
 #include "rez/REZ.h"
 
 namespace {

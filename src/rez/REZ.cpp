@@ -12,18 +12,18 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 
-#include "divacore/DIVAEnvironment.h"
-#include "divacore/DIVAGfxDevice.h"
-#include "divacore/DIVAInputMgr.h"
-#include "divacore/DIVALogMgr.h"
-#include "divacore/DIVARenderMgr.h"
-#include "divacore/DIVASim.h"
-#include "divacore/DIVAWheelSensor.h"
-#include "divacore/GlobalsRegistry.h"
-#include "divacore/LuaStackView.h"
-#include "divacore/RegisterScriptClasses.h"
-#include "divacore/ScriptRuntime.h"
-#include "qorv/QORVProfiler.h"
+#include "data/DIVAEnvironment.h"
+#include "gfx/DIVAGfxDevice.h"
+#include "sim/DIVAInputMgr.h"
+#include "core/DIVALogMgr.h"
+#include "gfx/DIVARenderMgr.h"
+#include "sim/DIVASim.h"
+#include "sim/DIVAWheelSensor.h"
+#include "core/GlobalsRegistry.h"
+#include "core/LuaStackView.h"
+#include "core/RegisterScriptClasses.h"
+#include "core/ScriptRuntime.h"
+#include "core/QORVProfiler.h"
 #include "vfs/VfsFile.h"
 
 namespace {

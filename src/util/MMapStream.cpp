@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "divacore/DIVALogMgr.h"
+#include "core/DIVALogMgr.h"
 #include "util/TextUtil.h"
 
 namespace {

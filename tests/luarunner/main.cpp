@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "divacore/GlobalsRegistry.h"
-#include "divacore/ScriptRuntime.h"
+#include "core/GlobalsRegistry.h"
+#include "core/ScriptRuntime.h"
 #include "rez/REZ.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "divacore/GlobalsRegistry.h"
-#include "divacore/ScriptRuntime.h"
+#include "core/GlobalsRegistry.h"
+#include "core/ScriptRuntime.h"
 #include "rez/REZ.h"
 
 class EngineTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "support/GrammarTableWriter.h"
 
-#include "divacore/GrammarTables.h"
+#include "data/GrammarTables.h"
 
 GrammarTableWriter::Entry GrammarTableWriter::Str(const std::string& s)
 {

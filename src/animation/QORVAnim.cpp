@@ -1,0 +1,6 @@
+#include "animation/QORVAnim.h"
+
+QORVAnim::QORVAnim()
+{
+    DeclareTypeRecord<QORVAnim, DIVALuaObject>(this);
+}

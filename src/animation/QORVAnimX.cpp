@@ -1,0 +1,6 @@
+#include "animation/QORVAnimX.h"
+
+QORVAnimX::QORVAnimX()
+{
+    DeclareTypeRecord<QORVAnimX, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "animation/QORVTheoraDeck.h"
+
+QORVTheoraDeck::QORVTheoraDeck()
+{
+    DeclareTypeRecord<QORVTheoraDeck, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "audio/DIVAFmodDesigner.h"
+
+DIVAFmodDesigner::DIVAFmodDesigner()
+{
+    DeclareTypeRecord<DIVAFmodDesigner, DIVALuaObject>(this);
+}

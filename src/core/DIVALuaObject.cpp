@@ -1,0 +1,385 @@
+#include "core/DIVALuaObject.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/ScriptClassHolder.h"
+#include "core/ScriptRuntime.h"
+
+namespace {
+
+ScriptRuntime* CurrentRuntime()
+{
+    if (!RegistryHas<ScriptRuntime>())
+        return nullptr;
+    ScriptRuntime* runtime = Registry<ScriptRuntime>();
+    return runtime->MainState() ? runtime : nullptr;
+}
+
+}  // namespace
+
+DIVALuaObject::DIVALuaObject()
+{
+    DeclareTypeRecord<DIVALuaObject, RTTIBase>(this);
+    if (RegistryHas<ScriptRuntime>())
+        Registry<ScriptRuntime>()->OnObjectConstructed(this);
+}
+
+DIVALuaObject::~DIVALuaObject()
+{
+    if (RegistryHas<ScriptRuntime>()) {
+        DetachUserdata();
+        Registry<ScriptRuntime>()->OnObjectDestroyed(this);
+    }
+    userdata_.Reset();
+    instanceTable_.Reset();
+}
+
+DIVALuaObject* DIVALuaObject::FromUserdata(lua_State* L, int index)
+{
+    return static_cast<DIVALuaObject*>(LuaStackView(L).ReadUserdataPointer(index));
+}
+
+void DIVALuaObject::RegisterScriptMethods(LuaStackView& view)
+{
+    static const luaL_Reg methods[] = {
+        {"getClass", &DIVALuaObject::getClass},
+        {"getClassName", &DIVALuaObject::getClassName},
+        {"setInterface", &DIVALuaObject::setInterface},
+        {nullptr, nullptr},
+    };
+    luaL_register(view.State(), nullptr, methods);
+}
+
+void DIVALuaObject::Released(uint32_t strongCount)
+{
+    if (strongCount != 0)
+        return;
+    if (userdata_.IsSet())
+        userdata_.ToWeak();  // Lua decides when the object dies
+    else
+        delete this;
+}
+
+void DIVALuaObject::SetInstanceMetamethods(LuaStackView& view, int table)
+{
+    lua_State* L = view.State();
+    lua_pushvalue(L, table);
+    lua_setfield(L, table, "__index");
+    lua_pushvalue(L, table);
+    lua_setfield(L, table, "__newindex");
+    lua_pushcfunction(L, &DIVALuaObject::OnUserdataCollected);
+    lua_setfield(L, table, "__gc");
+    lua_pushcfunction(L, &DIVALuaObject::DescribeUserdata);
+    lua_setfield(L, table, "__tostring");
+}
+
+void DIVALuaObject::AttachUserdata(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    ScriptClassHolder* holder = GetScriptClassHolder();
+    view.NewPointerUserdata(this);
+    int userdata = lua_gettop(L);
+
+    lua_newtable(L);
+    int instance = lua_gettop(L);
+    SetInstanceMetamethods(view, instance);
+    lua_pushvalue(L, instance);
+    lua_setmetatable(L, userdata);
+    instanceTable_.Assign(view, instance, true);
+
+    lua_newtable(L);
+    int link = lua_gettop(L);
+    lua_pushvalue(L, link);
+    lua_setmetatable(L, instance);
+    if (holder && holder->PushInterfaceTable(view)) {
+        lua_pushvalue(L, -1);
+        lua_setmetatable(L, link);
+        lua_setfield(L, link, "__index");
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_settop(L, userdata);
+
+    RefCountBlock* block = PeekRefCountBlock();
+    userdata_.Assign(view, userdata, !(block && block->strong > 0));
+}
+
+void DIVALuaObject::PushSelf(LuaStackView& view)
+{
+    bool hadUserdata = userdata_.IsSet();  // a failed push empties the reference
+    if (userdata_.PushValue(view))
+        return;
+    lua_pop(view.State(), 1);
+    if (!hadUserdata) {
+        AttachUserdata(view);
+        return;
+    }
+    // Lua has tagged the userdata for collection but its "__gc" is pending: run
+    // it first, or it would later cut the new userdata off. The hold keeps the
+    // object alive through it; unless others hold the object, dropping the hold
+    // leaves the new userdata to Lua.
+    std::printf("Attempt to access DIVALuaObject userdata tagged for garbage collection; "
+                "running a full cycle of GC prior to reallocation.\n");
+    StrongRef<DIVALuaObject> keep(this);
+    if (ScriptRuntime* runtime = CurrentRuntime())
+        runtime->CollectAllGarbage();
+    AttachUserdata(view);
+}
+
+ScopedLuaStackView DIVALuaObject::PushSelfOnNewStack()
+{
+    ScriptRuntime* runtime = CurrentRuntime();
+    ScopedLuaStackView view(runtime ? runtime->MainState() : nullptr);
+    if (runtime)
+        PushSelf(view);
+    return view;
+}
+
+void DIVALuaObject::DetachUserdata()
+{
+    ScriptRuntime* runtime = CurrentRuntime();
+    if (!userdata_.IsSet() || !runtime)
+        return;
+    ScopedLuaStackView view = runtime->ScopedStackView();
+    lua_State* L = view.State();
+    if (userdata_.PushValue(view) && lua_type(L, -1) == LUA_TUSERDATA) {
+        view.ClearUserdataPointer(-1);
+        lua_newtable(L);
+        for (const char* name : {"__index", "__newindex", "__tostring"}) {
+            lua_pushcfunction(L, &DIVALuaObject::ReportMissingInstance);
+            lua_setfield(L, -2, name);
+        }
+        lua_setmetatable(L, -2);
+    }
+    userdata_.Reset();
+}
+
+void DIVALuaObject::AdoptInstanceTable(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    int top = lua_gettop(L);
+    int adopted = view.NormalizeIndex(3);
+    PushSelf(view);
+    int userdata = lua_gettop(L);
+    if (!PushLinkTable(view)) {
+        lua_settop(L, top);
+        return;
+    }
+    int link = lua_gettop(L);
+    SetInstanceMetamethods(view, adopted);
+    lua_pushvalue(L, link);
+    lua_setmetatable(L, adopted);
+    lua_pushvalue(L, adopted);
+    lua_setmetatable(L, userdata);
+    instanceTable_.Assign(view, adopted, true);
+    lua_settop(L, top);
+}
+
+void DIVALuaObject::ReplaceInterface(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    int type = lua_type(L, 2);
+    // Anything but a table or nil would damage the link table: ignore it.
+    if (type != LUA_TTABLE && type != LUA_TNIL && type != LUA_TNONE)
+        return;
+    if (!PushLinkTable(view))
+        return;
+    lua_pushvalue(L, 2);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, 2);
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+}
+
+bool DIVALuaObject::PushLinkTable(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    if (!instanceTable_.PushValue(view) || !lua_getmetatable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_remove(L, -2);
+    return true;
+}
+
+// Kept ids are never reused by an object, unlike Lua's references: an id kept
+// from an earlier Lua side (collected or detached) then names nothing in a
+// later link table instead of another value.
+int32_t DIVALuaObject::NextKeptId()
+{
+    lastKeptId_ = lastKeptId_ == INT32_MAX ? 1 : lastKeptId_ + 1;
+    return lastKeptId_;
+}
+
+void DIVALuaObject::KeepValue(LuaStackView& view, int index, int32_t& id)
+{
+    lua_State* L = view.State();
+    index = view.NormalizeIndex(index);
+    if (!PushLinkTable(view))
+        return;
+    if (id > 0) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, id);
+    }
+    id = kNoValue;
+    if (lua_isnoneornil(L, index)) {
+        id = LUA_REFNIL;
+    } else {
+        id = NextKeptId();
+        lua_pushvalue(L, index);
+        lua_rawseti(L, -2, id);
+    }
+    lua_pop(L, 1);
+}
+
+bool DIVALuaObject::PushKeptValue(LuaStackView& view, int32_t id)
+{
+    lua_State* L = view.State();
+    if (id <= 0 || !PushLinkTable(view)) {
+        lua_pushnil(L);
+        return false;
+    }
+    lua_rawgeti(L, -1, id);
+    lua_remove(L, -2);
+    return !lua_isnil(L, -1);
+}
+
+void DIVALuaObject::ReleaseKeptValue(int32_t& id)
+{
+    ScriptRuntime* runtime = CurrentRuntime();
+    if (id > 0 && runtime && instanceTable_.IsSet()) {
+        ScopedLuaStackView view = runtime->ScopedStackView();
+        if (PushLinkTable(view)) {
+            lua_pushnil(view.State());
+            lua_rawseti(view.State(), -2, id);
+        }
+    }
+    id = kNoValue;
+}
+
+void DIVALuaObject::HoldObject(DIVALuaObject* other)
+{
+    if (!other)
+        return;
+    other->AddStrongRef();
+    ScriptRuntime* runtime = CurrentRuntime();
+    if (!runtime || !instanceTable_.IsSet())
+        return;
+    ScopedLuaStackView view = runtime->ScopedStackView();
+    lua_State* L = view.State();
+    if (!PushKeptValue(view, memberTableId_) || !lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        KeepValue(view, -1, memberTableId_);
+    }
+    other->PushSelf(view);
+    lua_pushvalue(L, -1);
+    lua_rawset(L, -3);
+}
+
+void DIVALuaObject::ReleaseHeldObject(DIVALuaObject* other)
+{
+    if (!other)
+        return;
+    ScriptRuntime* runtime = CurrentRuntime();
+    if (runtime && memberTableId_ != kNoValue && other->userdata_.IsSet()) {
+        ScopedLuaStackView view = runtime->ScopedStackView();
+        lua_State* L = view.State();
+        // Peeking keeps the other's reference to a userdata that awaits its
+        // "__gc": the drop below then leaves the object to that finalizer.
+        if (PushKeptValue(view, memberTableId_) && other->userdata_.PeekValue(view)) {
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    other->DropStrongRef();
+}
+
+// Script functions -------------------------------------------------------------
+
+int DIVALuaObject::getClass(lua_State* L)
+{
+    DIVALuaObject* object = FromUserdata(L, 1);
+    if (!object)
+        return 0;
+    LuaStackView view(L);
+    ScriptClassHolder* holder = object->GetScriptClassHolder();
+    if (!holder)
+        return 0;
+    holder->PushClassTable(view);
+    return 1;
+}
+
+int DIVALuaObject::getClassName(lua_State* L)
+{
+    DIVALuaObject* object = FromUserdata(L, 1);
+    if (!object)
+        return 0;
+    LuaStackView(L).PushCString(static_cast<RTTIBase*>(object)->ClassName());
+    return 1;
+}
+
+int DIVALuaObject::setInterface(lua_State* L)
+{
+    LuaStackView view(L);
+    if (DIVALuaObject* object = ScriptSelf<DIVALuaObject>(view, "U"))
+        object->ReplaceInterface(view);
+    return 0;
+}
+
+int DIVALuaObject::OnUserdataCollected(lua_State* L)
+{
+    DIVALuaObject* object = FromUserdata(L, 1);
+    if (!object)
+        return 0;
+    // "__gc" is also a field scripts can read and call: the userdata must not
+    // keep pointing at an object this call destroys.
+    LuaStackView(L).ClearUserdataPointer(1);
+    RefCountBlock* block = object->PeekRefCountBlock();
+    bool held = block && block->strong > 0;
+    object->ReleaseKeptValue(object->memberTableId_);
+    object->userdata_.Reset();
+    object->instanceTable_.Reset();
+    if (ScriptRuntime* runtime = CurrentRuntime())
+        runtime->OnUserdataCollected(object);
+    if (!held)
+        delete object;
+    return 0;
+}
+
+int DIVALuaObject::DescribeUserdata(lua_State* L)
+{
+    DIVALuaObject* object = FromUserdata(L, 1);
+    if (!object)
+        return 0;
+    LuaStackView view(L);
+    const char* name = static_cast<RTTIBase*>(object)->ClassName();
+    lua_getfield(L, 1, "getClassName");
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        if (view.CallWithTraceback(1, 1) == 0)
+            name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+        else
+            name = "";
+    }
+    lua_pushfstring(L, "%p <%s>", static_cast<void*>(object), name ? name : "");
+    return 1;
+}
+
+int DIVALuaObject::ReportMissingInstance(lua_State* L)
+{
+    std::printf("----------------------------------------------------------------\n");
+    std::printf("ERROR: Attempt to access missing object instance.\n");
+    LuaStackView(L).WriteTraceback(nullptr, 0);
+    std::printf("\n");
+    return 0;
+}
+
+void LuaStackView::PushObject(DIVALuaObject* object)
+{
+    if (object)
+        object->PushSelf(*this);
+    else
+        lua_pushnil(L_);
+}

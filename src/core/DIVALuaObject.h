@@ -1,0 +1,112 @@
+#pragma once
+// The base of every script-visible engine object. It binds the object to a Lua
+// full userdata whose metatable is the object's instance table (the script's
+// own fields); the instance table's metatable is the link table, whose
+// "__index" is the class's interface table and which stores the values the
+// object keeps. Native holders keep the object through its strong count, Lua
+// through its userdata; the object dies only when neither does.
+
+#include <cstdint>
+
+#include "core/CountedObject.h"
+#include "core/LuaStackView.h"
+#include "core/ScriptRef.h"
+
+class ScriptClassHolder;
+class DIVASerializer;
+class DIVADeserializer;
+
+class DIVALuaObject : public virtual CountedObject {
+public:
+    static constexpr const char* kTypeName = "DIVALuaObject";
+    static constexpr int32_t kNoValue = -2;
+
+    DIVALuaObject();
+    ~DIVALuaObject() override;
+
+    virtual ScriptClassHolder* GetScriptClassHolder() { return nullptr; }
+    // Stores the class's constants and class functions into the table on top.
+    virtual void PublishScriptConstants(LuaStackView& view) {}
+    // Stores the instance methods into the interface table on top; classes
+    // call their bases' registration first.
+    virtual void RegisterScriptMethods(LuaStackView& view);
+    virtual void ReadSerialized(LuaStackView& view, DIVADeserializer* deserializer) {}
+    virtual void WriteSerialized(LuaStackView& view, DIVASerializer* serializer) {}
+
+    void Released(uint32_t strongCount) override;
+
+    // Binding.
+    void AttachUserdata(LuaStackView& view);
+    void PushSelf(LuaStackView& view);
+    ScopedLuaStackView PushSelfOnNewStack();
+    void DetachUserdata();
+    void AdoptInstanceTable(LuaStackView& view);
+    void ReplaceInterface(LuaStackView& view);
+    bool IsBound() const { return userdata_.IsSet(); }
+
+    // Values kept on the object's behalf, by id variable. PushKeptValue pushes
+    // nil and answers false when the id keeps nothing (any more).
+    void KeepValue(LuaStackView& view, int index, int32_t& id);
+    bool PushKeptValue(LuaStackView& view, int32_t id);
+    void ReleaseKeptValue(int32_t& id);
+    bool PushLinkTable(LuaStackView& view);
+    bool HasInstanceTable() const { return instanceTable_.IsSet(); }
+
+    // Retain and release of child objects: the child's userdata lives at
+    // least as long as this object's Lua side.
+    void HoldObject(DIVALuaObject* other);
+    void ReleaseHeldObject(DIVALuaObject* other);
+
+    // Publication gives a singleton an instance table of its own.
+    ScriptRef& InstanceTableRef() { return instanceTable_; }
+
+    // The object stored in the userdata at `index` of `L`, or null.
+    static DIVALuaObject* FromUserdata(lua_State* L, int index);
+
+    // Script functions of every object.
+    static int getClass(lua_State* L);
+    static int getClassName(lua_State* L);
+    static int setInterface(lua_State* L);
+
+    // Metamethods.
+    static int OnUserdataCollected(lua_State* L);
+    static int DescribeUserdata(lua_State* L);
+    static int ReportMissingInstance(lua_State* L);
+
+private:
+    void SetInstanceMetamethods(LuaStackView& view, int table);
+    int32_t NextKeptId();
+
+    int32_t memberTableId_ = kNoValue;
+    int32_t lastKeptId_ = 0;
+    ScriptRef instanceTable_;
+    ScriptRef userdata_;
+};
+
+// Whether instance methods check their argument signatures (on by default).
+bool LuaParamTypeCheckEnabled();
+
+// The start of every instance method: checks the signature while type checking
+// is on, then fetches the object from argument 1 (null: return no values).
+template <class T>
+T* ScriptSelf(LuaStackView& view, const char* signature)
+{
+    if (LuaParamTypeCheckEnabled() && !view.VerifyArgTypes(1, signature))
+        return nullptr;
+    return view.GetObject<T>(1);
+}
+
+template <class T>
+T* LuaStackView::GetObject(int index, bool verbose)
+{
+    if (index > lua_gettop(L_))
+        return nullptr;
+    DIVALuaObject* object = DIVALuaObject::FromUserdata(L_, index);
+    if (!object)
+        return nullptr;
+    RTTIBase* root = object;
+    T* cast = root->CastTo<T>();
+    if (!cast && verbose)
+        LogBadCast(index, root->ClassName());
+    return cast;
+}

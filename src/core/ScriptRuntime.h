@@ -1,0 +1,116 @@
+#pragma once
+// The per-context owner of the Lua state: its allocator and panic handler, the
+// standard libraries, the struct library and the debug module "diva", the two
+// reference tables through which native code keeps Lua values, and the counts
+// behind the script-object diagnostics.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include <lua.hpp>
+
+#include "core/GlobalsRegistry.h"
+#include "core/LuaStackView.h"
+#include "core/ScriptRef.h"
+
+class DIVALuaObject;
+class LogFile;
+
+class ScriptRuntime : public RegistrySingleton<ScriptRuntime> {
+public:
+    ScriptRuntime() = default;
+    ~ScriptRuntime() override;
+
+    // Creates the state and its reference tables; called once.
+    ScopedLuaStackView Open();
+    void OpenLibraries();
+    ScopedLuaStackView ScopedStackView() { return ScopedLuaStackView(mainView_.State()); }
+    lua_State* MainState() const { return mainView_.State(); }
+
+    // Full collections until one frees neither Lua bytes nor objects.
+    void CollectAllGarbage();
+
+    ScriptRefTable& WeakTable() { return weakTable_; }
+    ScriptRefTable& StrongTable() { return strongTable_; }
+    // Pushes the built-in error handler; false (nothing pushed) when there is none.
+    bool PushBuiltinTraceback(LuaStackView& view);
+    void SetScriptTraceback(LuaStackView& view, int index);
+
+    // The coroutine being resumed at this moment, or null.
+    void SetActiveCoroutine(lua_State* L) { activeCoroutine_ = L; }
+    lua_State* ActiveCoroutine() const { return activeCoroutine_; }
+
+    int64_t LuaBytes() const { return luaBytes_; }
+    int32_t LiveObjectCount() const { return liveObjectCount_; }
+    void SetAllocLogEnabled(bool enabled) { allocLog_ = enabled; }
+    bool AllocLogEnabled() const { return allocLog_; }
+
+    // Called by every scriptable object's constructor and destructor.
+    void OnObjectConstructed(DIVALuaObject* object);
+    void OnObjectDestroyed(DIVALuaObject* object);
+    // The object's userdata was collected.
+    void OnUserdataCollected(DIVALuaObject* object);
+    // Keeps the creation traceback of an object made by a factory's "new",
+    // taken from the coroutine being resumed when there is one.
+    void RecordCreationTrace(DIVALuaObject* object);
+
+    // Switching the histogram off forgets the tracked objects at once.
+    void SetHistogramEnabled(bool enabled);
+    bool HistogramEnabled() const { return histogramEnabled_; }
+    size_t TrackedObjectCount() const { return liveObjects_.size(); }
+    // Switching leak tracking off keeps the tracebacks recorded so far.
+    void SetLeakTrackingEnabled(bool enabled) { leakTracking_ = enabled; }
+    bool LeakTrackingEnabled() const { return leakTracking_; }
+    void ClearLeakRecords() { creationTraces_.clear(); }
+    // The recorded creation traceback of an object, or null.
+    const std::string* CreationTrace(DIVALuaObject* object) const;
+
+    // Diagnostics on the tracked objects. The reports write to `file`.
+    std::map<std::string, int32_t> CountLiveObjectsByClass() const;
+    // Nil while the histogram is off, else a table of class name to count.
+    void PushLiveObjectCounts(LuaStackView& view) const;
+    void ReportHistogram(LogFile& file) const;
+    // Collects first, then lists the tracked objects grouped by creation
+    // traceback, each group with the Lua paths that still reach it.
+    void ReportLeaks(LogFile& file);
+    static bool IsLuaIdentifier(const char* text, size_t length);
+
+    static void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize);
+    static int OnPanic(lua_State* L);
+
+    // Functions of the module "diva".
+    static int traceback(lua_State* L);
+    static int debugCall(lua_State* L);
+    static int deleteLuaData(lua_State* L);
+    static int dump(lua_State* L);
+    static int dumpStack(lua_State* L);
+
+    // Prints the value at `index` on standard output, tables recursively.
+    static void DumpValue(lua_State* L, int index, const std::string& name, bool verbose,
+                          std::set<const void*>& visited);
+
+private:
+    static int OpenDebugModule(lua_State* L);
+    // Writes a line for every path from the value at `value` to a userdata
+    // bound to one of `objects`; `visited` is a table of values already seen.
+    void FindReferences(LuaStackView& view, int visited, int value, const std::string& path, LogFile& file,
+                        const std::set<DIVALuaObject*>& objects);
+
+    bool histogramEnabled_ = false;
+    std::set<DIVALuaObject*> liveObjects_;
+    bool leakTracking_ = false;
+    std::map<DIVALuaObject*, std::string> creationTraces_;
+
+    ScriptRefTable weakTable_;
+    ScriptRefTable strongTable_;
+    ScriptRef builtinTraceback_;
+    ScriptRef scriptTraceback_;
+    bool inScriptTraceback_ = false;
+    LuaStackView mainView_{nullptr};
+    lua_State* activeCoroutine_ = nullptr;
+    int64_t luaBytes_ = 0;
+    int32_t liveObjectCount_ = 0;
+    bool allocLog_ = false;
+};

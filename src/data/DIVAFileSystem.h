@@ -1,0 +1,40 @@
+#pragma once
+// The virtual file system as the scripts see it: folders, files, paths, the
+// working directory, listings and zip mounts, as class functions of a
+// stateless singleton. Files are written, deleted and renamed only in real
+// folders, never inside mounts.
+
+#include "core/ScriptClassHolder.h"
+
+class DIVAFileSystem : public virtual DIVALuaObject {
+    DIVA_SINGLETON_CLASS(DIVAFileSystem)
+
+    DIVAFileSystem();
+
+    void PublishScriptConstants(LuaStackView& view) override;
+
+    static int affirmPath(lua_State* L);
+    static int checkFileExists(lua_State* L);
+    static int checkPathExists(lua_State* L);
+    static int copy(lua_State* L);
+    static int deleteDirectory(lua_State* L);
+    static int deleteFile(lua_State* L);
+    static int getAbsoluteFilePath(lua_State* L);
+    static int getAbsoluteDirectoryPath(lua_State* L);
+    static int getRelativePath(lua_State* L);
+    static int getWorkingDirectory(lua_State* L);
+    static int listDirectories(lua_State* L);
+    static int listFiles(lua_State* L);
+    static int mountVirtualDirectory(lua_State* L);
+    static int rename(lua_State* L);
+    static int setWorkingDirectory(lua_State* L);
+};
+
+// Copies a file, or a folder tree into `destination`. Symbolic links inside a
+// copied tree are skipped, never followed.
+bool CopyPath(const char* source, const char* destination);
+// Removes an empty folder, or with `deleteFiles`/`recurse` its files and
+// subfolders first. A symbolic link inside the tree is removed itself, never
+// followed; a link named as the tree is removed as the link.
+bool RemoveDirectoryTree(const char* path, bool deleteFiles, bool recurse);
+bool RemoveFile(const char* path);

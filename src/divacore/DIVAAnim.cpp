@@ -1,6 +1,0 @@
-#include "divacore/DIVAAnim.h"
-
-DIVAAnim::DIVAAnim()
-{
-    DeclareTypeRecord<DIVAAnim, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAAnimCurve.h"
-
-DIVAAnimCurve::DIVAAnimCurve()
-{
-    DeclareTypeRecord<DIVAAnimCurve, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAAnimCurveQuat.h"
-
-DIVAAnimCurveQuat::DIVAAnimCurveQuat()
-{
-    DeclareTypeRecord<DIVAAnimCurveQuat, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAAnimCurveVec.h"
-
-DIVAAnimCurveVec::DIVAAnimCurveVec()
-{
-    DeclareTypeRecord<DIVAAnimCurveVec, DIVALuaObject>(this);
-}

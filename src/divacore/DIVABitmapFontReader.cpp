@@ -1,6 +1,0 @@
-#include "divacore/DIVABitmapFontReader.h"
-
-DIVABitmapFontReader::DIVABitmapFontReader()
-{
-    DeclareTypeRecord<DIVABitmapFontReader, DIVALuaObject>(this);
-}

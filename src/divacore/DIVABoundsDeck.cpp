@@ -1,6 +1,0 @@
-#include "divacore/DIVABoundsDeck.h"
-
-DIVABoundsDeck::DIVABoundsDeck()
-{
-    DeclareTypeRecord<DIVABoundsDeck, DIVALuaObject>(this);
-}

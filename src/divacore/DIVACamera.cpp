@@ -1,6 +1,0 @@
-#include "divacore/DIVACamera.h"
-
-DIVACamera::DIVACamera()
-{
-    DeclareTypeRecord<DIVACamera, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVACameraAnchor2D.h"
-
-DIVACameraAnchor2D::DIVACameraAnchor2D()
-{
-    DeclareTypeRecord<DIVACameraAnchor2D, DIVALuaObject>(this);
-}

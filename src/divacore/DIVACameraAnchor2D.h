@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVACameraAnchor2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVACameraAnchor2D)
-
-    DIVACameraAnchor2D();
-};

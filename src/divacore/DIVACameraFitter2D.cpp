@@ -1,6 +1,0 @@
-#include "divacore/DIVACameraFitter2D.h"
-
-DIVACameraFitter2D::DIVACameraFitter2D()
-{
-    DeclareTypeRecord<DIVACameraFitter2D, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVACameraFitter2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVACameraFitter2D)
-
-    DIVACameraFitter2D();
-};

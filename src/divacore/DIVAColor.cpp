@@ -1,6 +1,0 @@
-#include "divacore/DIVAColor.h"
-
-DIVAColor::DIVAColor()
-{
-    DeclareTypeRecord<DIVAColor, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVACoroutine.h"
-
-DIVACoroutine::DIVACoroutine()
-{
-    DeclareTypeRecord<DIVACoroutine, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVADebugLines.h"
-
-DIVADebugLines::DIVADebugLines()
-{
-    DeclareTypeRecord<DIVADebugLines, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVADebugLines : public virtual DIVALuaObject {
-    DIVA_SINGLETON_CLASS(DIVADebugLines)
-
-    DIVADebugLines();
-};

@@ -1,6 +1,0 @@
-#include "divacore/DIVADeckRemapper.h"
-
-DIVADeckRemapper::DIVADeckRemapper()
-{
-    DeclareTypeRecord<DIVADeckRemapper, DIVALuaObject>(this);
-}

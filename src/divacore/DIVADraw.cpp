@@ -1,6 +1,0 @@
-#include "divacore/DIVADraw.h"
-
-DIVADraw::DIVADraw()
-{
-    DeclareTypeRecord<DIVADraw, DIVALuaObject>(this);
-}

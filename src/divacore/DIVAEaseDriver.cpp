@@ -1,6 +1,0 @@
-#include "divacore/DIVAEaseDriver.h"
-
-DIVAEaseDriver::DIVAEaseDriver()
-{
-    DeclareTypeRecord<DIVAEaseDriver, DIVALuaObject>(this);
-}

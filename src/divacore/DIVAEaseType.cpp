@@ -1,6 +1,0 @@
-#include "divacore/DIVAEaseType.h"
-
-DIVAEaseType::DIVAEaseType()
-{
-    DeclareTypeRecord<DIVAEaseType, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVAEaseType : public virtual DIVALuaObject {
-    DIVA_SINGLETON_CLASS(DIVAEaseType)
-
-    DIVAEaseType();
-};

@@ -1,6 +1,0 @@
-#include "divacore/DIVAFmodDesigner.h"
-
-DIVAFmodDesigner::DIVAFmodDesigner()
-{
-    DeclareTypeRecord<DIVAFmodDesigner, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVAFmodDesigner : public virtual DIVALuaObject {
-    DIVA_SINGLETON_CLASS(DIVAFmodDesigner)
-
-    DIVAFmodDesigner();
-};

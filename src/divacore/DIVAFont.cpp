@@ -1,6 +1,0 @@
-#include "divacore/DIVAFont.h"
-
-DIVAFont::DIVAFont()
-{
-    DeclareTypeRecord<DIVAFont, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAFrameBuffer.h"
-
-DIVAFrameBuffer::DIVAFrameBuffer()
-{
-    DeclareTypeRecord<DIVAFrameBuffer, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAFreeTypeFontReader.h"
-
-DIVAFreeTypeFontReader::DIVAFreeTypeFontReader()
-{
-    DeclareTypeRecord<DIVAFreeTypeFontReader, DIVALuaObject>(this);
-}

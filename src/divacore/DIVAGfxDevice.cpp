@@ -1,6 +1,0 @@
-#include "divacore/DIVAGfxDevice.h"
-
-DIVAGfxDevice::DIVAGfxDevice()
-{
-    DeclareTypeRecord<DIVAGfxDevice, DIVALuaObject>(this);
-}

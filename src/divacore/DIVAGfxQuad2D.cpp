@@ -1,6 +1,0 @@
-#include "divacore/DIVAGfxQuad2D.h"
-
-DIVAGfxQuad2D::DIVAGfxQuad2D()
-{
-    DeclareTypeRecord<DIVAGfxQuad2D, DIVALuaObject>(this);
-}

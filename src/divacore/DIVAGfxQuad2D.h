@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVAGfxQuad2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVAGfxQuad2D)
-
-    DIVAGfxQuad2D();
-};

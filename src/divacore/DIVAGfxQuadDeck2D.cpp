@@ -1,6 +1,0 @@
-#include "divacore/DIVAGfxQuadDeck2D.h"
-
-DIVAGfxQuadDeck2D::DIVAGfxQuadDeck2D()
-{
-    DeclareTypeRecord<DIVAGfxQuadDeck2D, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVAGfxQuadDeck2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVAGfxQuadDeck2D)
-
-    DIVAGfxQuadDeck2D();
-};

@@ -1,6 +1,0 @@
-#include "divacore/DIVAGfxQuadListDeck2D.h"
-
-DIVAGfxQuadListDeck2D::DIVAGfxQuadListDeck2D()
-{
-    DeclareTypeRecord<DIVAGfxQuadListDeck2D, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVAGfxQuadListDeck2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVAGfxQuadListDeck2D)
-
-    DIVAGfxQuadListDeck2D();
-};

@@ -1,6 +1,0 @@
-#include "divacore/DIVAGlyphCache.h"
-
-DIVAGlyphCache::DIVAGlyphCache()
-{
-    DeclareTypeRecord<DIVAGlyphCache, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAGrid.h"
-
-DIVAGrid::DIVAGrid()
-{
-    DeclareTypeRecord<DIVAGrid, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAGridDeck2D.h"
-
-DIVAGridDeck2D::DIVAGridDeck2D()
-{
-    DeclareTypeRecord<DIVAGridDeck2D, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVAGridDeck2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVAGridDeck2D)
-
-    DIVAGridDeck2D();
-};

@@ -1,6 +1,0 @@
-#include "divacore/DIVAGridPathGraph.h"
-
-DIVAGridPathGraph::DIVAGridPathGraph()
-{
-    DeclareTypeRecord<DIVAGridPathGraph, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAGridSpace.h"
-
-DIVAGridSpace::DIVAGridSpace()
-{
-    DeclareTypeRecord<DIVAGridSpace, DIVALuaObject>(this);
-}

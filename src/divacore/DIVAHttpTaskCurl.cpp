@@ -1,6 +1,0 @@
-#include "divacore/DIVAHttpTaskCurl.h"
-
-DIVAHttpTaskCurl::DIVAHttpTaskCurl()
-{
-    DeclareTypeRecord<DIVAHttpTaskCurl, DIVALuaObject>(this);
-}

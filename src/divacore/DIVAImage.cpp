@@ -1,6 +1,0 @@
-#include "divacore/DIVAImage.h"
-
-DIVAImage::DIVAImage()
-{
-    DeclareTypeRecord<DIVAImage, DIVALuaObject>(this);
-}

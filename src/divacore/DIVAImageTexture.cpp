@@ -1,6 +1,0 @@
-#include "divacore/DIVAImageTexture.h"
-
-DIVAImageTexture::DIVAImageTexture()
-{
-    DeclareTypeRecord<DIVAImageTexture, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAIndexBuffer.h"
-
-DIVAIndexBuffer::DIVAIndexBuffer()
-{
-    DeclareTypeRecord<DIVAIndexBuffer, DIVALuaObject>(this);
-}

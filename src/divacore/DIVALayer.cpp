@@ -1,6 +1,0 @@
-#include "divacore/DIVALayer.h"
-
-DIVALayer::DIVALayer()
-{
-    DeclareTypeRecord<DIVALayer, DIVALuaObject>(this);
-}

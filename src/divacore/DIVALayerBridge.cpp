@@ -1,6 +1,0 @@
-#include "divacore/DIVALayerBridge.h"
-
-DIVALayerBridge::DIVALayerBridge()
-{
-    DeclareTypeRecord<DIVALayerBridge, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAMesh.h"
-
-DIVAMesh::DIVAMesh()
-{
-    DeclareTypeRecord<DIVAMesh, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAMultiTexture.h"
-
-DIVAMultiTexture::DIVAMultiTexture()
-{
-    DeclareTypeRecord<DIVAMultiTexture, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVANode.h"
-
-DIVANode::DIVANode()
-{
-    DeclareTypeRecord<DIVANode, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticleCallbackPlugin.h"
-
-DIVAParticleCallbackPlugin::DIVAParticleCallbackPlugin()
-{
-    DeclareTypeRecord<DIVAParticleCallbackPlugin, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticleDistanceEmitter.h"
-
-DIVAParticleDistanceEmitter::DIVAParticleDistanceEmitter()
-{
-    DeclareTypeRecord<DIVAParticleDistanceEmitter, DIVALuaObject>(this);
-}

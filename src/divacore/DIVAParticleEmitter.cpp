@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticleEmitter.h"
-
-DIVAParticleEmitter::DIVAParticleEmitter()
-{
-    DeclareTypeRecord<DIVAParticleEmitter, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticleForce.h"
-
-DIVAParticleForce::DIVAParticleForce()
-{
-    DeclareTypeRecord<DIVAParticleForce, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticlePexPlugin.h"
-
-DIVAParticlePexPlugin::DIVAParticlePexPlugin()
-{
-    DeclareTypeRecord<DIVAParticlePexPlugin, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticleScript.h"
-
-DIVAParticleScript::DIVAParticleScript()
-{
-    DeclareTypeRecord<DIVAParticleScript, DIVALuaObject>(this);
-}

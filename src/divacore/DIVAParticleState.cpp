@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticleState.h"
-
-DIVAParticleState::DIVAParticleState()
-{
-    DeclareTypeRecord<DIVAParticleState, DIVALuaObject>(this);
-}

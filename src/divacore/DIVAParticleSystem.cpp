@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticleSystem.h"
-
-DIVAParticleSystem::DIVAParticleSystem()
-{
-    DeclareTypeRecord<DIVAParticleSystem, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAParticleTimedEmitter.h"
-
-DIVAParticleTimedEmitter::DIVAParticleTimedEmitter()
-{
-    DeclareTypeRecord<DIVAParticleTimedEmitter, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAPathFinder.h"
-
-DIVAPathFinder::DIVAPathFinder()
-{
-    DeclareTypeRecord<DIVAPathFinder, DIVALuaObject>(this);
-}

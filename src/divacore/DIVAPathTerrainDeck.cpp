@@ -1,6 +1,0 @@
-#include "divacore/DIVAPathTerrainDeck.h"
-
-DIVAPathTerrainDeck::DIVAPathTerrainDeck()
-{
-    DeclareTypeRecord<DIVAPathTerrainDeck, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAProp.h"
-
-DIVAProp::DIVAProp()
-{
-    DeclareTypeRecord<DIVAProp, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVARenderMgr.h"
-
-DIVARenderMgr::DIVARenderMgr()
-{
-    DeclareTypeRecord<DIVARenderMgr, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAScissorRect.h"
-
-DIVAScissorRect::DIVAScissorRect()
-{
-    DeclareTypeRecord<DIVAScissorRect, DIVALuaObject>(this);
-}

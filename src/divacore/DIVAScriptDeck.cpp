@@ -1,6 +1,0 @@
-#include "divacore/DIVAScriptDeck.h"
-
-DIVAScriptDeck::DIVAScriptDeck()
-{
-    DeclareTypeRecord<DIVAScriptDeck, DIVALuaObject>(this);
-}

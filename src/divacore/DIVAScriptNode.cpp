@@ -1,6 +1,0 @@
-#include "divacore/DIVAScriptNode.h"
-
-DIVAScriptNode::DIVAScriptNode()
-{
-    DeclareTypeRecord<DIVAScriptNode, DIVALuaObject>(this);
-}

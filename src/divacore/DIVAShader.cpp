@@ -1,6 +1,0 @@
-#include "divacore/DIVAShader.h"
-
-DIVAShader::DIVAShader()
-{
-    DeclareTypeRecord<DIVAShader, DIVALuaObject>(this);
-}

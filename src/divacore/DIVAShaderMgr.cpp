@@ -1,6 +1,0 @@
-#include "divacore/DIVAShaderMgr.h"
-
-DIVAShaderMgr::DIVAShaderMgr()
-{
-    DeclareTypeRecord<DIVAShaderMgr, DIVALuaObject>(this);
-}

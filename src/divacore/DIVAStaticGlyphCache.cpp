@@ -1,6 +1,0 @@
-#include "divacore/DIVAStaticGlyphCache.h"
-
-DIVAStaticGlyphCache::DIVAStaticGlyphCache()
-{
-    DeclareTypeRecord<DIVAStaticGlyphCache, DIVALuaObject>(this);
-}

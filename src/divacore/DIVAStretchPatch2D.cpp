@@ -1,6 +1,0 @@
-#include "divacore/DIVAStretchPatch2D.h"
-
-DIVAStretchPatch2D::DIVAStretchPatch2D()
-{
-    DeclareTypeRecord<DIVAStretchPatch2D, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVAStretchPatch2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVAStretchPatch2D)
-
-    DIVAStretchPatch2D();
-};

@@ -1,6 +1,0 @@
-#include "divacore/DIVASurfaceDeck2D.h"
-
-DIVASurfaceDeck2D::DIVASurfaceDeck2D()
-{
-    DeclareTypeRecord<DIVASurfaceDeck2D, DIVALuaObject>(this);
-}

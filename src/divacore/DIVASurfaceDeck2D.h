@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVASurfaceDeck2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVASurfaceDeck2D)
-
-    DIVASurfaceDeck2D();
-};

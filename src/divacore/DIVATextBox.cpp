@@ -1,6 +1,0 @@
-#include "divacore/DIVATextBox.h"
-
-DIVATextBox::DIVATextBox()
-{
-    DeclareTypeRecord<DIVATextBox, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVATextStyle.h"
-
-DIVATextStyle::DIVATextStyle()
-{
-    DeclareTypeRecord<DIVATextStyle, DIVALuaObject>(this);
-}

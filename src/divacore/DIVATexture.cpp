@@ -1,6 +1,0 @@
-#include "divacore/DIVATexture.h"
-
-DIVATexture::DIVATexture()
-{
-    DeclareTypeRecord<DIVATexture, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVATileDeck2D.h"
-
-DIVATileDeck2D::DIVATileDeck2D()
-{
-    DeclareTypeRecord<DIVATileDeck2D, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class DIVATileDeck2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(DIVATileDeck2D)
-
-    DIVATileDeck2D();
-};

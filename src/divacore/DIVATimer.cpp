@@ -1,6 +1,0 @@
-#include "divacore/DIVATimer.h"
-
-DIVATimer::DIVATimer()
-{
-    DeclareTypeRecord<DIVATimer, DIVALuaObject>(this);
-}

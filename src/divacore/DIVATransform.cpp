@@ -1,6 +1,0 @@
-#include "divacore/DIVATransform.h"
-
-DIVATransform::DIVATransform()
-{
-    DeclareTypeRecord<DIVATransform, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAVertexBuffer.h"
-
-DIVAVertexBuffer::DIVAVertexBuffer()
-{
-    DeclareTypeRecord<DIVAVertexBuffer, DIVALuaObject>(this);
-}

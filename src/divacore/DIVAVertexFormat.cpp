@@ -1,6 +1,0 @@
-#include "divacore/DIVAVertexFormat.h"
-
-DIVAVertexFormat::DIVAVertexFormat()
-{
-    DeclareTypeRecord<DIVAVertexFormat, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "divacore/DIVAViewport.h"
-
-DIVAViewport::DIVAViewport()
-{
-    DeclareTypeRecord<DIVAViewport, DIVALuaObject>(this);
-}

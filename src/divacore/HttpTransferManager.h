@@ -1,6 +1,0 @@
-#pragma once
-
-#include "divacore/GlobalsRegistry.h"
-
-class HttpTransferManager : public RegistrySingleton<HttpTransferManager> {
-};

@@ -1,6 +1,0 @@
-#include "divacore/InputSensor.h"
-
-InputSensor::InputSensor(SensorType type) : sensorType(type)
-{
-    DeclareTypeRecord<InputSensor, DIVALuaObject>(this);
-}

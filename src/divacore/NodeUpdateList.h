@@ -1,6 +1,0 @@
-#pragma once
-
-#include "divacore/GlobalsRegistry.h"
-
-class NodeUpdateList : public RegistrySingleton<NodeUpdateList> {
-};

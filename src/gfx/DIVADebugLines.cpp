@@ -1,0 +1,6 @@
+#include "gfx/DIVADebugLines.h"
+
+DIVADebugLines::DIVADebugLines()
+{
+    DeclareTypeRecord<DIVADebugLines, DIVALuaObject>(this);
+}

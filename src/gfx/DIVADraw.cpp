@@ -1,0 +1,6 @@
+#include "gfx/DIVADraw.h"
+
+DIVADraw::DIVADraw()
+{
+    DeclareTypeRecord<DIVADraw, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/DIVAFrameBuffer.h"
+
+DIVAFrameBuffer::DIVAFrameBuffer()
+{
+    DeclareTypeRecord<DIVAFrameBuffer, DIVALuaObject>(this);
+}

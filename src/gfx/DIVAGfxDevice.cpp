@@ -1,0 +1,6 @@
+#include "gfx/DIVAGfxDevice.h"
+
+DIVAGfxDevice::DIVAGfxDevice()
+{
+    DeclareTypeRecord<DIVAGfxDevice, DIVALuaObject>(this);
+}

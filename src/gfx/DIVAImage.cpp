@@ -1,0 +1,6 @@
+#include "gfx/DIVAImage.h"
+
+DIVAImage::DIVAImage()
+{
+    DeclareTypeRecord<DIVAImage, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/DIVAImageTexture.h"
+
+DIVAImageTexture::DIVAImageTexture()
+{
+    DeclareTypeRecord<DIVAImageTexture, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/DIVAIndexBuffer.h"
+
+DIVAIndexBuffer::DIVAIndexBuffer()
+{
+    DeclareTypeRecord<DIVAIndexBuffer, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/DIVALayerBridge.h"
+
+DIVALayerBridge::DIVALayerBridge()
+{
+    DeclareTypeRecord<DIVALayerBridge, DIVALuaObject>(this);
+}

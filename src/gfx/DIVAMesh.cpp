@@ -1,0 +1,6 @@
+#include "gfx/DIVAMesh.h"
+
+DIVAMesh::DIVAMesh()
+{
+    DeclareTypeRecord<DIVAMesh, DIVALuaObject>(this);
+}

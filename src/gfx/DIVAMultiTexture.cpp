@@ -1,0 +1,6 @@
+#include "gfx/DIVAMultiTexture.h"
+
+DIVAMultiTexture::DIVAMultiTexture()
+{
+    DeclareTypeRecord<DIVAMultiTexture, DIVALuaObject>(this);
+}

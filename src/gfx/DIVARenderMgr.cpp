@@ -1,0 +1,6 @@
+#include "gfx/DIVARenderMgr.h"
+
+DIVARenderMgr::DIVARenderMgr()
+{
+    DeclareTypeRecord<DIVARenderMgr, DIVALuaObject>(this);
+}

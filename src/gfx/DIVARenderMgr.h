@@ -1,0 +1,13 @@
+#pragma once
+// The render manager singleton: renders one frame per host paint.
+
+#include "core/ScriptClassHolder.h"
+
+class DIVARenderMgr : public virtual DIVALuaObject {
+    DIVA_SINGLETON_CLASS(DIVARenderMgr)
+
+    DIVARenderMgr();
+
+    // Draws nothing while the render table is not built.
+    void RenderFrame() {}
+};

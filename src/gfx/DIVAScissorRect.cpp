@@ -1,0 +1,6 @@
+#include "gfx/DIVAScissorRect.h"
+
+DIVAScissorRect::DIVAScissorRect()
+{
+    DeclareTypeRecord<DIVAScissorRect, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/DIVAShader.h"
+
+DIVAShader::DIVAShader()
+{
+    DeclareTypeRecord<DIVAShader, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/DIVAShaderMgr.h"
+
+DIVAShaderMgr::DIVAShaderMgr()
+{
+    DeclareTypeRecord<DIVAShaderMgr, DIVALuaObject>(this);
+}

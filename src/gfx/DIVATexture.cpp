@@ -1,0 +1,6 @@
+#include "gfx/DIVATexture.h"
+
+DIVATexture::DIVATexture()
+{
+    DeclareTypeRecord<DIVATexture, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/DIVAVertexBuffer.h"
+
+DIVAVertexBuffer::DIVAVertexBuffer()
+{
+    DeclareTypeRecord<DIVAVertexBuffer, DIVALuaObject>(this);
+}

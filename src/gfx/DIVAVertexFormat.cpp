@@ -1,0 +1,6 @@
+#include "gfx/DIVAVertexFormat.h"
+
+DIVAVertexFormat::DIVAVertexFormat()
+{
+    DeclareTypeRecord<DIVAVertexFormat, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/QORVDynamicTexture.h"
+
+QORVDynamicTexture::QORVDynamicTexture()
+{
+    DeclareTypeRecord<QORVDynamicTexture, DIVALuaObject>(this);
+}

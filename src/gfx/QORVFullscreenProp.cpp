@@ -1,0 +1,6 @@
+#include "gfx/QORVFullscreenProp.h"
+
+QORVFullscreenProp::QORVFullscreenProp()
+{
+    DeclareTypeRecord<QORVFullscreenProp, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/QORVMesh.h"
+
+QORVMesh::QORVMesh()
+{
+    DeclareTypeRecord<QORVMesh, DIVALuaObject>(this);
+}

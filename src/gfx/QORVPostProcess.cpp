@@ -1,0 +1,6 @@
+#include "gfx/QORVPostProcess.h"
+
+QORVPostProcess::QORVPostProcess()
+{
+    DeclareTypeRecord<QORVPostProcess, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/QORVRenderGroup.h"
+
+QORVRenderGroup::QORVRenderGroup()
+{
+    DeclareTypeRecord<QORVRenderGroup, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "gfx/QORVRenderTarget.h"
+
+QORVRenderTarget::QORVRenderTarget()
+{
+    DeclareTypeRecord<QORVRenderTarget, DIVALuaObject>(this);
+}

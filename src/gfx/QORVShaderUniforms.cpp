@@ -1,0 +1,6 @@
+#include "gfx/QORVShaderUniforms.h"
+
+QORVShaderUniforms::QORVShaderUniforms()
+{
+    DeclareTypeRecord<QORVShaderUniforms, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "particles/DIVAParticleCallbackPlugin.h"
+
+DIVAParticleCallbackPlugin::DIVAParticleCallbackPlugin()
+{
+    DeclareTypeRecord<DIVAParticleCallbackPlugin, DIVALuaObject>(this);
+}

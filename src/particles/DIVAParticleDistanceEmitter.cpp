@@ -1,0 +1,6 @@
+#include "particles/DIVAParticleDistanceEmitter.h"
+
+DIVAParticleDistanceEmitter::DIVAParticleDistanceEmitter()
+{
+    DeclareTypeRecord<DIVAParticleDistanceEmitter, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "particles/DIVAParticleEmitter.h"
+
+DIVAParticleEmitter::DIVAParticleEmitter()
+{
+    DeclareTypeRecord<DIVAParticleEmitter, DIVALuaObject>(this);
+}

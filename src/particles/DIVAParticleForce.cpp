@@ -1,0 +1,6 @@
+#include "particles/DIVAParticleForce.h"
+
+DIVAParticleForce::DIVAParticleForce()
+{
+    DeclareTypeRecord<DIVAParticleForce, DIVALuaObject>(this);
+}

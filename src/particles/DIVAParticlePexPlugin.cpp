@@ -1,0 +1,6 @@
+#include "particles/DIVAParticlePexPlugin.h"
+
+DIVAParticlePexPlugin::DIVAParticlePexPlugin()
+{
+    DeclareTypeRecord<DIVAParticlePexPlugin, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "particles/DIVAParticleScript.h"
+
+DIVAParticleScript::DIVAParticleScript()
+{
+    DeclareTypeRecord<DIVAParticleScript, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "particles/DIVAParticleState.h"
+
+DIVAParticleState::DIVAParticleState()
+{
+    DeclareTypeRecord<DIVAParticleState, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "particles/DIVAParticleSystem.h"
+
+DIVAParticleSystem::DIVAParticleSystem()
+{
+    DeclareTypeRecord<DIVAParticleSystem, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "particles/DIVAParticleTimedEmitter.h"
+
+DIVAParticleTimedEmitter::DIVAParticleTimedEmitter()
+{
+    DeclareTypeRecord<DIVAParticleTimedEmitter, DIVALuaObject>(this);
+}

@@ -1,6 +1,0 @@
-#include "qorv/QORVAchievements.h"
-
-QORVAchievements::QORVAchievements()
-{
-    DeclareTypeRecord<QORVAchievements, DIVALuaObject>(this);
-}

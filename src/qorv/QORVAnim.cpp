@@ -1,6 +1,0 @@
-#include "qorv/QORVAnim.h"
-
-QORVAnim::QORVAnim()
-{
-    DeclareTypeRecord<QORVAnim, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "qorv/QORVAnimX.h"
-
-QORVAnimX::QORVAnimX()
-{
-    DeclareTypeRecord<QORVAnimX, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "qorv/QORVBitMatrix.h"
-
-QORVBitMatrix::QORVBitMatrix()
-{
-    DeclareTypeRecord<QORVBitMatrix, DIVALuaObject>(this);
-}

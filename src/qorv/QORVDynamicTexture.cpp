@@ -1,6 +1,0 @@
-#include "qorv/QORVDynamicTexture.h"
-
-QORVDynamicTexture::QORVDynamicTexture()
-{
-    DeclareTypeRecord<QORVDynamicTexture, DIVALuaObject>(this);
-}

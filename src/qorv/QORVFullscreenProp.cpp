@@ -1,6 +1,0 @@
-#include "qorv/QORVFullscreenProp.h"
-
-QORVFullscreenProp::QORVFullscreenProp()
-{
-    DeclareTypeRecord<QORVFullscreenProp, DIVALuaObject>(this);
-}

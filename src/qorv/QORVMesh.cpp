@@ -1,6 +1,0 @@
-#include "qorv/QORVMesh.h"
-
-QORVMesh::QORVMesh()
-{
-    DeclareTypeRecord<QORVMesh, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "qorv/QORVMetric.h"
-
-QORVMetric::QORVMetric()
-{
-    DeclareTypeRecord<QORVMetric, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "qorv/QORVPostProcess.h"
-
-QORVPostProcess::QORVPostProcess()
-{
-    DeclareTypeRecord<QORVPostProcess, DIVALuaObject>(this);
-}

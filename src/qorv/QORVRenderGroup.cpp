@@ -1,6 +1,0 @@
-#include "qorv/QORVRenderGroup.h"
-
-QORVRenderGroup::QORVRenderGroup()
-{
-    DeclareTypeRecord<QORVRenderGroup, DIVALuaObject>(this);
-}

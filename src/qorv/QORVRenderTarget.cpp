@@ -1,6 +1,0 @@
-#include "qorv/QORVRenderTarget.h"
-
-QORVRenderTarget::QORVRenderTarget()
-{
-    DeclareTypeRecord<QORVRenderTarget, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "qorv/QORVShaderUniforms.h"
-
-QORVShaderUniforms::QORVShaderUniforms()
-{
-    DeclareTypeRecord<QORVShaderUniforms, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "qorv/QORVShadowMap.h"
-
-QORVShadowMap::QORVShadowMap()
-{
-    DeclareTypeRecord<QORVShadowMap, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "qorv/QORVSightMap.h"
-
-QORVSightMap::QORVSightMap()
-{
-    DeclareTypeRecord<QORVSightMap, DIVALuaObject>(this);
-}

@@ -1,6 +1,0 @@
-#include "qorv/QORVSteamWorkshop.h"
-
-QORVSteamWorkshop::QORVSteamWorkshop()
-{
-    DeclareTypeRecord<QORVSteamWorkshop, DIVALuaObject>(this);
-}

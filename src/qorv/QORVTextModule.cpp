@@ -1,6 +1,0 @@
-#include "qorv/QORVTextModule.h"
-
-QORVTextModule::QORVTextModule()
-{
-    DeclareTypeRecord<QORVTextModule, DIVALuaObject>(this);
-}

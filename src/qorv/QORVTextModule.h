@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class QORVTextModule : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(QORVTextModule)
-
-    QORVTextModule();
-};

@@ -1,6 +1,0 @@
-#include "qorv/QORVTheoraDeck.h"
-
-QORVTheoraDeck::QORVTheoraDeck()
-{
-    DeclareTypeRecord<QORVTheoraDeck, DIVALuaObject>(this);
-}

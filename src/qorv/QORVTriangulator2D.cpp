@@ -1,6 +1,0 @@
-#include "qorv/QORVTriangulator2D.h"
-
-QORVTriangulator2D::QORVTriangulator2D()
-{
-    DeclareTypeRecord<QORVTriangulator2D, DIVALuaObject>(this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "divacore/ScriptClassHolder.h"
-
-class QORVTriangulator2D : public virtual DIVALuaObject {
-    DIVA_FACTORY_CLASS(QORVTriangulator2D)
-
-    QORVTriangulator2D();
-};

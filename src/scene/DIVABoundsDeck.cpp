@@ -1,0 +1,6 @@
+#include "scene/DIVABoundsDeck.h"
+
+DIVABoundsDeck::DIVABoundsDeck()
+{
+    DeclareTypeRecord<DIVABoundsDeck, DIVALuaObject>(this);
+}

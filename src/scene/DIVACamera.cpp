@@ -1,0 +1,6 @@
+#include "scene/DIVACamera.h"
+
+DIVACamera::DIVACamera()
+{
+    DeclareTypeRecord<DIVACamera, DIVALuaObject>(this);
+}

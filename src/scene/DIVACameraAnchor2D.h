@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class DIVACameraAnchor2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVACameraAnchor2D)
+
+    DIVACameraAnchor2D();
+};

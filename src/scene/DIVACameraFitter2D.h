@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class DIVACameraFitter2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVACameraFitter2D)
+
+    DIVACameraFitter2D();
+};

@@ -1,0 +1,6 @@
+#include "scene/DIVAColor.h"
+
+DIVAColor::DIVAColor()
+{
+    DeclareTypeRecord<DIVAColor, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "scene/DIVADeckRemapper.h"
+
+DIVADeckRemapper::DIVADeckRemapper()
+{
+    DeclareTypeRecord<DIVADeckRemapper, DIVALuaObject>(this);
+}

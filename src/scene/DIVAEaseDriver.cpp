@@ -1,0 +1,6 @@
+#include "scene/DIVAEaseDriver.h"
+
+DIVAEaseDriver::DIVAEaseDriver()
+{
+    DeclareTypeRecord<DIVAEaseDriver, DIVALuaObject>(this);
+}

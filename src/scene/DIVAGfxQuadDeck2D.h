@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class DIVAGfxQuadDeck2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVAGfxQuadDeck2D)
+
+    DIVAGfxQuadDeck2D();
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class DIVAGfxQuadListDeck2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVAGfxQuadListDeck2D)
+
+    DIVAGfxQuadListDeck2D();
+};

@@ -1,0 +1,6 @@
+#include "scene/DIVAGrid.h"
+
+DIVAGrid::DIVAGrid()
+{
+    DeclareTypeRecord<DIVAGrid, DIVALuaObject>(this);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class DIVAGridDeck2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVAGridDeck2D)
+
+    DIVAGridDeck2D();
+};

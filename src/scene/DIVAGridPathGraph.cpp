@@ -1,0 +1,6 @@
+#include "scene/DIVAGridPathGraph.h"
+
+DIVAGridPathGraph::DIVAGridPathGraph()
+{
+    DeclareTypeRecord<DIVAGridPathGraph, DIVALuaObject>(this);
+}

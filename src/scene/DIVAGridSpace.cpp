@@ -1,0 +1,6 @@
+#include "scene/DIVAGridSpace.h"
+
+DIVAGridSpace::DIVAGridSpace()
+{
+    DeclareTypeRecord<DIVAGridSpace, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "scene/DIVALayer.h"
+
+DIVALayer::DIVALayer()
+{
+    DeclareTypeRecord<DIVALayer, DIVALuaObject>(this);
+}

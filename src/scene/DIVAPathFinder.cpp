@@ -1,0 +1,6 @@
+#include "scene/DIVAPathFinder.h"
+
+DIVAPathFinder::DIVAPathFinder()
+{
+    DeclareTypeRecord<DIVAPathFinder, DIVALuaObject>(this);
+}

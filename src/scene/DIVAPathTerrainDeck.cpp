@@ -1,0 +1,6 @@
+#include "scene/DIVAPathTerrainDeck.h"
+
+DIVAPathTerrainDeck::DIVAPathTerrainDeck()
+{
+    DeclareTypeRecord<DIVAPathTerrainDeck, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "scene/DIVAProp.h"
+
+DIVAProp::DIVAProp()
+{
+    DeclareTypeRecord<DIVAProp, DIVALuaObject>(this);
+}

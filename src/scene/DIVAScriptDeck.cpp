@@ -1,0 +1,6 @@
+#include "scene/DIVAScriptDeck.h"
+
+DIVAScriptDeck::DIVAScriptDeck()
+{
+    DeclareTypeRecord<DIVAScriptDeck, DIVALuaObject>(this);
+}

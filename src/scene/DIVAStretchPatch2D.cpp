@@ -1,0 +1,6 @@
+#include "scene/DIVAStretchPatch2D.h"
+
+DIVAStretchPatch2D::DIVAStretchPatch2D()
+{
+    DeclareTypeRecord<DIVAStretchPatch2D, DIVALuaObject>(this);
+}

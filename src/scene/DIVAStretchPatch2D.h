@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class DIVAStretchPatch2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVAStretchPatch2D)
+
+    DIVAStretchPatch2D();
+};

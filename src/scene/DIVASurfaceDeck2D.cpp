@@ -1,0 +1,6 @@
+#include "scene/DIVASurfaceDeck2D.h"
+
+DIVASurfaceDeck2D::DIVASurfaceDeck2D()
+{
+    DeclareTypeRecord<DIVASurfaceDeck2D, DIVALuaObject>(this);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class DIVASurfaceDeck2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVASurfaceDeck2D)
+
+    DIVASurfaceDeck2D();
+};

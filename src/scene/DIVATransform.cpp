@@ -1,0 +1,6 @@
+#include "scene/DIVATransform.h"
+
+DIVATransform::DIVATransform()
+{
+    DeclareTypeRecord<DIVATransform, DIVALuaObject>(this);
+}

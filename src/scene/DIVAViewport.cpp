@@ -1,0 +1,6 @@
+#include "scene/DIVAViewport.h"
+
+DIVAViewport::DIVAViewport()
+{
+    DeclareTypeRecord<DIVAViewport, DIVALuaObject>(this);
+}

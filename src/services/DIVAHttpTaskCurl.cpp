@@ -1,0 +1,6 @@
+#include "services/DIVAHttpTaskCurl.h"
+
+DIVAHttpTaskCurl::DIVAHttpTaskCurl()
+{
+    DeclareTypeRecord<DIVAHttpTaskCurl, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "core/GlobalsRegistry.h"
+
+class HttpTransferManager : public RegistrySingleton<HttpTransferManager> {
+};

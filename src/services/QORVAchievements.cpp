@@ -1,0 +1,6 @@
+#include "services/QORVAchievements.h"
+
+QORVAchievements::QORVAchievements()
+{
+    DeclareTypeRecord<QORVAchievements, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "services/QORVMetric.h"
+
+QORVMetric::QORVMetric()
+{
+    DeclareTypeRecord<QORVMetric, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "services/QORVSteamWorkshop.h"
+
+QORVSteamWorkshop::QORVSteamWorkshop()
+{
+    DeclareTypeRecord<QORVSteamWorkshop, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "services/QORVTextModule.h"
+
+QORVTextModule::QORVTextModule()
+{
+    DeclareTypeRecord<QORVTextModule, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "sight/QORVBitMatrix.h"
+
+QORVBitMatrix::QORVBitMatrix()
+{
+    DeclareTypeRecord<QORVBitMatrix, DIVALuaObject>(this);
+}

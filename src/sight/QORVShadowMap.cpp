@@ -1,0 +1,6 @@
+#include "sight/QORVShadowMap.h"
+
+QORVShadowMap::QORVShadowMap()
+{
+    DeclareTypeRecord<QORVShadowMap, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "sight/QORVSightMap.h"
+
+QORVSightMap::QORVSightMap()
+{
+    DeclareTypeRecord<QORVSightMap, DIVALuaObject>(this);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class QORVTriangulator2D : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(QORVTriangulator2D)
+
+    QORVTriangulator2D();
+};

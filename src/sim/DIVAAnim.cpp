@@ -1,0 +1,6 @@
+#include "sim/DIVAAnim.h"
+
+DIVAAnim::DIVAAnim()
+{
+    DeclareTypeRecord<DIVAAnim, DIVALuaObject>(this);
+}

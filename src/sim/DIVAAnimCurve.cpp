@@ -1,0 +1,6 @@
+#include "sim/DIVAAnimCurve.h"
+
+DIVAAnimCurve::DIVAAnimCurve()
+{
+    DeclareTypeRecord<DIVAAnimCurve, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "sim/DIVAAnimCurveQuat.h"
+
+DIVAAnimCurveQuat::DIVAAnimCurveQuat()
+{
+    DeclareTypeRecord<DIVAAnimCurveQuat, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "sim/DIVAAnimCurveVec.h"
+
+DIVAAnimCurveVec::DIVAAnimCurveVec()
+{
+    DeclareTypeRecord<DIVAAnimCurveVec, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "sim/DIVACoroutine.h"
+
+DIVACoroutine::DIVACoroutine()
+{
+    DeclareTypeRecord<DIVACoroutine, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "sim/DIVAEaseType.h"
+
+DIVAEaseType::DIVAEaseType()
+{
+    DeclareTypeRecord<DIVAEaseType, DIVALuaObject>(this);
+}

@@ -1,0 +1,48 @@
+#include "sim/DIVAInputMgr.h"
+
+DIVAInputMgr::DIVAInputMgr()
+{
+    DeclareTypeRecord<DIVAInputMgr, DIVALuaObject>(this);
+}
+
+DIVAInputMgr::~DIVAInputMgr()
+{
+    ReleaseDevices();
+}
+
+void DIVAInputMgr::ReleaseDevices()
+{
+    for (DIVAInputDevice*& device : devices_) {
+        ReleaseHeldObject(device);
+        device = nullptr;
+    }
+    devices_.Clear();
+}
+
+void DIVAInputMgr::ResizeDeviceTable(uint32_t count)
+{
+    ReleaseDevices();
+    devices_.Init(count);
+    for (DIVAInputDevice*& device : devices_)
+        device = nullptr;
+}
+
+DIVAInputDevice* DIVAInputMgr::CreateDevice(uint32_t id)
+{
+    if (id >= devices_.Count())
+        return nullptr;
+    auto* device = new DIVAInputDevice;
+    ReleaseHeldObject(devices_[id]);
+    devices_[id] = device;
+    HoldObject(device);
+    return device;
+}
+
+void DIVAInputMgr::WriteButtonRecord(uint8_t deviceId, uint8_t sensorId, uint8_t down)
+{
+    DIVAInputDevice* device = Device(deviceId);
+    InputSensor* sensor = device ? device->Sensor(sensorId) : nullptr;
+    if (!sensor || sensor->sensorType != SENSOR_BUTTON)
+        return;
+    events_.insert(events_.end(), {deviceId, sensorId, uint8_t(SENSOR_BUTTON), uint8_t(down ? 1 : 0)});
+}

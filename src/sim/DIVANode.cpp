@@ -1,0 +1,6 @@
+#include "sim/DIVANode.h"
+
+DIVANode::DIVANode()
+{
+    DeclareTypeRecord<DIVANode, DIVALuaObject>(this);
+}

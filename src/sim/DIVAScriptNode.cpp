@@ -1,0 +1,6 @@
+#include "sim/DIVAScriptNode.h"
+
+DIVAScriptNode::DIVAScriptNode()
+{
+    DeclareTypeRecord<DIVAScriptNode, DIVALuaObject>(this);
+}

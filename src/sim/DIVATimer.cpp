@@ -1,0 +1,6 @@
+#include "sim/DIVATimer.h"
+
+DIVATimer::DIVATimer()
+{
+    DeclareTypeRecord<DIVATimer, DIVALuaObject>(this);
+}

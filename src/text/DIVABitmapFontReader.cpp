@@ -1,0 +1,6 @@
+#include "text/DIVABitmapFontReader.h"
+
+DIVABitmapFontReader::DIVABitmapFontReader()
+{
+    DeclareTypeRecord<DIVABitmapFontReader, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "text/DIVAFont.h"
+
+DIVAFont::DIVAFont()
+{
+    DeclareTypeRecord<DIVAFont, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "text/DIVAFreeTypeFontReader.h"
+
+DIVAFreeTypeFontReader::DIVAFreeTypeFontReader()
+{
+    DeclareTypeRecord<DIVAFreeTypeFontReader, DIVALuaObject>(this);
+}

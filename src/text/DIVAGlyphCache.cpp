@@ -1,0 +1,6 @@
+#include "text/DIVAGlyphCache.h"
+
+DIVAGlyphCache::DIVAGlyphCache()
+{
+    DeclareTypeRecord<DIVAGlyphCache, DIVALuaObject>(this);
+}

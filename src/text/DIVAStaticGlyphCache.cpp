@@ -1,0 +1,6 @@
+#include "text/DIVAStaticGlyphCache.h"
+
+DIVAStaticGlyphCache::DIVAStaticGlyphCache()
+{
+    DeclareTypeRecord<DIVAStaticGlyphCache, DIVALuaObject>(this);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/ScriptClassHolder.h"
+
+class DIVAStaticGlyphCache : public virtual DIVALuaObject {
+    DIVA_FACTORY_CLASS(DIVAStaticGlyphCache)
+
+    DIVAStaticGlyphCache();
+};

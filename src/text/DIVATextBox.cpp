@@ -1,0 +1,6 @@
+#include "text/DIVATextBox.h"
+
+DIVATextBox::DIVATextBox()
+{
+    DeclareTypeRecord<DIVATextBox, DIVALuaObject>(this);
+}

@@ -1,0 +1,6 @@
+#include "text/DIVATextStyle.h"
+
+DIVATextStyle::DIVATextStyle()
+{
+    DeclareTypeRecord<DIVATextStyle, DIVALuaObject>(this);
+}

@@ -244,7 +244,7 @@ TEST_F(ActionTreeTest, ProfilingLogsOnlyOwnUpdatesOfFiveMillisecondsOrMore)
     std::string log = capture.Finish();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string needle = std::string(": RecordingAction [") + c.name + "]) step 15.62 ms took";
+        std::string needle = std::string(": DIVAAction [") + c.name + "]) step 15.62 ms took";
         EXPECT_EQ(log.find(needle) != std::string::npos, c.logged) << log;
     }
     manager->profilingEnabled = false;

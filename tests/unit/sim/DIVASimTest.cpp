@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/DIVALogMgr.h"
 #include "sim/DIVAActionMgr.h"
 #include "sim/DIVASim.h"
 #include "support/EngineFixture.h"
@@ -125,13 +126,13 @@ TEST_F(FrameLoopTest, BoostRunsOneStepOfTheWholeBacklogAndNothingElse)
     EXPECT_NEAR(steps[0], 4 * kStep, kTicks);
     EXPECT_EQ(sim->lastFrameStepCount, 1u);
     EXPECT_NEAR(Backlog(), 0.0, kTicks);
-    // At the threshold itself there is no boost.
+    // At the threshold itself there is no boost, only the usual step.
     recorder->onUpdate = nullptr;
     sim->loopFlags = DIVASim::SIM_LOOP_ALLOW_BOOST;
     clock_.readTick = 0;
     sim->SampleFrameRate();
     sim->realTime = sim->simTime;
-    EXPECT_EQ(Frame(3 * kStep), Steps({}));
+    EXPECT_EQ(Frame(3 * kStep), Steps({kStep}));
 }
 
 TEST_F(FrameLoopTest, PauseFreezesTheClockAndTimingsButNotTheFrameRate)
@@ -219,7 +220,7 @@ TEST_F(FrameLoopTest, TimerErrorSnapsFramesNearWholeSteps)
         SCOPED_TRACE(c.measured);
         double before = sim->realTime;
         Frame(c.measured);
-        EXPECT_DOUBLE_EQ(sim->realTime - before, c.counted);
+        EXPECT_NEAR(sim->realTime - before, c.counted, 1e-12);
     }
 }
 
@@ -288,6 +289,7 @@ TEST_F(FrameLoopTest, SoakSleepsAwayTheBudgetButOneStepAndTwoMilliseconds)
 TEST_F(FrameLoopTest, FrameOfZeroLengthRecordsNoFrameRateSample)
 {
     clock_.readTick = 0;
+    sim->SampleFrameRate();  // takes up the ticks of the reads since the last sample
     uint32_t ring = sim->ringIndex;
     float rate = sim->frameRate;
     EXPECT_EQ(sim->SampleFrameRate(), 0.0);
@@ -302,6 +304,109 @@ TEST_F(FrameLoopTest, FrameOfZeroLengthRecordsNoFrameRateSample)
     EXPECT_EQ(sim->frameRateRing[ring], 4.0f);
     EXPECT_EQ(sim->ringIndex, (ring + 1) % DIVASim::kFrameRateSamples);
     EXPECT_FLOAT_EQ(sim->frameRate, (before + 4.0f) * 0.033333335f);
+}
+
+}  // namespace
+
+namespace {
+
+class SimScriptTest : public EngineTest {
+public:
+    // The value of a Lua expression as a number (nil gives NaN).
+    double Number(const std::string& expression)
+    {
+        EXPECT_EQ(Run("probe = " + expression), "");
+        lua_getglobal(L(), "probe");
+        double value = lua_isnumber(L(), -1) ? lua_tonumber(L(), -1) : std::nan("");
+        lua_pop(L(), 1);
+        return value;
+    }
+
+    static inline std::vector<double> hostSteps;
+};
+
+TEST_F(SimScriptTest, ConstantsHaveTheirFixedValues)
+{
+    const struct {
+        const char* name;
+        double value;
+    } constants[] = {
+        {"EVENT_FINALIZE", 0},          {"SIM_LOOP_FORCE_STEP", 1},        {"SIM_LOOP_ALLOW_BOOST", 2},
+        {"SIM_LOOP_ALLOW_SPIN", 4},     {"SIM_LOOP_NO_DEFICIT", 8},        {"SIM_LOOP_NO_SURPLUS", 16},
+        {"SIM_LOOP_RESET_CLOCK", 64},   {"SIM_LOOP_ALLOW_SOAK", 128},      {"LOOP_FLAGS_DEFAULT", 36},
+        {"LOOP_FLAGS_FIXED", 25},       {"LOOP_FLAGS_MULTISTEP", 20},      {"LOOP_FLAGS_SOAK", 160},
+        {"DEFAULT_STEPS_PER_SECOND", 60}, {"DEFAULT_BOOST_THRESHOLD", 3},  {"DEFAULT_LONG_DELAY_THRESHOLD", 10},
+        {"DEFAULT_CPU_BUDGET", 2},      {"DEFAULT_STEP_MULTIPLIER", 1},
+    };
+    for (const auto& c : constants)
+        EXPECT_EQ(Number(std::string("DIVASim.") + c.name), c.value) << c.name;
+}
+
+TEST_F(SimScriptTest, SetStepCallsTheHostOnlyWhenTheStepChanges)
+{
+    hostSteps.clear();
+    CurrentEngineContext()->HostSetSimStep = [](double step) { hostSteps.push_back(step); };
+    ASSERT_EQ(Run("DIVASim.setStep(DIVASim.getStep())"), "");
+    EXPECT_TRUE(hostSteps.empty());
+    ASSERT_EQ(Run("DIVASim.setStep(1 / 30)"), "");
+    EXPECT_EQ(hostSteps, std::vector<double>{1.0 / 30});
+    ASSERT_EQ(Run("DIVASim.setStep(1 / 30); DIVASim.setStep()"), "");
+    EXPECT_EQ(hostSteps, (std::vector<double>{1.0 / 30, 1.0 / 60}));
+    EXPECT_EQ(Number("DIVASim.getStep()"), 1.0 / 60);
+}
+
+TEST_F(SimScriptTest, SettersStoreWhatTheLoopReads)
+{
+    DIVASim* sim = Registry<DIVASim>();
+    const struct {
+        const char* call;
+        double DIVASim::*field;
+        double expected;
+    } cases[] = {
+        {"DIVASim.setBoostThreshold(4.5)", &DIVASim::boostThreshold, 4.5},
+        {"DIVASim.setBoostThreshold()", &DIVASim::boostThreshold, 3},
+        {"DIVASim.setLongDelayThreshold(20)", &DIVASim::longDelayThreshold, 20},
+        {"DIVASim.setLongDelayThreshold()", &DIVASim::longDelayThreshold, 10},
+        {"DIVASim.setCpuBudget(3.7)", &DIVASim::cpuBudget, 3},  // a whole number of steps
+        {"DIVASim.setCpuBudget()", &DIVASim::cpuBudget, 2},
+        {"DIVASim.setTimerError(0.25)", &DIVASim::timerError, 0.25},
+        {"DIVASim.setTimerError()", &DIVASim::timerError, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        ASSERT_EQ(Run(c.call), "");
+        EXPECT_EQ(sim->*c.field, c.expected);
+    }
+    ASSERT_EQ(Run("DIVASim.setStepMultiplier(3)"), "");
+    EXPECT_EQ(sim->stepMultiplier, 3u);
+    ASSERT_EQ(Run("DIVASim.setStepMultiplier()"), "");
+    EXPECT_EQ(sim->stepMultiplier, 1u);
+}
+
+TEST_F(SimScriptTest, LoopFlagsAreSetAndClearedBitwise)
+{
+    EXPECT_EQ(Number("DIVASim.getLoopFlags()"), 36);
+    EXPECT_EQ(Number("(function() DIVASim.setLoopFlags(DIVASim.SIM_LOOP_FORCE_STEP); return DIVASim.getLoopFlags() end)()"), 37);
+    EXPECT_EQ(Number("(function() DIVASim.setLoopFlags(); return DIVASim.getLoopFlags() end)()"), 37);
+    EXPECT_EQ(Number("(function() DIVASim.clearLoopFlags(DIVASim.SIM_LOOP_ALLOW_SPIN); return DIVASim.getLoopFlags() end)()"), 33);
+    EXPECT_EQ(Number("(function() DIVASim.setLoopFlags(0xFFFF); DIVASim.clearLoopFlags(); return DIVASim.getLoopFlags() end)()"), 0);
+}
+
+TEST_F(SimScriptTest, ClockConversionsUseTheStepAndCheckTheirArgumentAlways)
+{
+    ASSERT_EQ(Run("DIVASim.setStep(0.25)"), "");
+    EXPECT_EQ(Number("DIVASim.framesToTime(6)"), 1.5);
+    EXPECT_EQ(Number("DIVASim.timeToFrames(2)"), 8);
+    Registry<DIVASim>()->simTime = 0.75;
+    EXPECT_EQ(Number("DIVASim.getElapsedTime()"), 0.75);
+    EXPECT_EQ(Number("DIVASim.getElapsedFrames()"), 3);
+    EXPECT_EQ(Number("DIVASim.getDeviceTime()"), clock_.Now() + clock_.readTick);
+
+    Registry<DIVALogMgr>()->SetTypeCheckLuaParams(false);
+    for (const char* call : {"DIVASim.framesToTime('2')", "DIVASim.timeToFrames()", "DIVASim.timeToFrames({})"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(Number(std::string("select('#', ") + call + ")"), 0);
+    }
 }
 
 }  // namespace

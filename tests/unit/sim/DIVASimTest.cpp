@@ -141,6 +141,7 @@ TEST_F(FrameLoopTest, PauseFreezesTheClockAndTimingsButNotTheFrameRate)
     double elapsed = sim->simTime;
     double frameTime = sim->lastFrameTime;
     uint32_t ring = sim->ringIndex;
+    float rate = sim->frameRate;
     ASSERT_EQ(Run("DIVASim.pauseTimer()"), "");
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(Frame(kStep), Steps({}));
@@ -153,6 +154,7 @@ TEST_F(FrameLoopTest, PauseFreezesTheClockAndTimingsButNotTheFrameRate)
     EXPECT_EQ(lua_tonumber(L(), -1), 1);
     lua_pop(L(), 3);
     EXPECT_EQ(sim->ringIndex, (ring + 20) % DIVASim::kFrameRateSamples);
+    EXPECT_GT(sim->frameRate, rate);  // the ring is still filling up
 
     // Resuming runs one zero step and catches nothing up.
     ASSERT_EQ(Run("DIVASim.pauseTimer(false)"), "");

@@ -24,6 +24,9 @@ class DIVAInputDevice : public virtual DIVALuaObject {
     uint32_t SensorCount() const { return sensors_.Count(); }
     InputSensor* Sensor(uint32_t id) const { return id < sensors_.Count() ? sensors_[id] : nullptr; }
 
+    // Scripts cannot create devices.
+    void PublishScriptConstants(LuaStackView& view) override;
+
     std::string name = "device";
 
 private:

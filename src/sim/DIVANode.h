@@ -60,6 +60,7 @@ class DIVANode : public virtual DIVALuaObject {
     bool SetAttrFloat(AttrId id, float value);
 
     NodeState State() const { return state_; }
+    DIVANode* NextInList() const { return next_; }
     AttributeLink* IncomingLinks() const { return incoming_; }
     AttributeLink* OutgoingLinks() const { return outgoing_; }
 

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace platform {
+
 bool QueryPerfCounter(uint64_t& count);
 // Counts per second.
 bool QueryPerfFrequency(uint64_t& frequency);
+
+}  // namespace platform

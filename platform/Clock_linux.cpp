@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace platform {
+
 bool QueryPerfCounter(uint64_t& count)
 {
     timespec now;
@@ -16,3 +18,5 @@ bool QueryPerfFrequency(uint64_t& frequency)
     frequency = 1000000000u;
     return true;
 }
+
+}  // namespace platform

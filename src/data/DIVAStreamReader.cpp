@@ -5,17 +5,7 @@
 
 DIVAStreamReader::DIVAStreamReader()
 {
-    DeclareTypeRecord<DIVAStreamReader, ScriptableStream>(this);
-}
-
-DIVAStreamReader::~DIVAStreamReader()
-{
-    Close();
-}
-
-void DIVAStreamReader::Close()
-{
-    CloseFilter(link_);
+    DeclareTypeRecord<DIVAStreamReader, ScriptFilterStream>(this);
 }
 
 // Script face ------------------------------------------------------------------
@@ -24,7 +14,7 @@ int DIVAStreamReader::openBase64(lua_State* L)
 {
     LuaStackView view(L);
     DIVAStreamReader* self = ScriptSelf<DIVAStreamReader>(view, "U");
-    return self ? self->PushFilterOpened(view, self->link_, std::make_shared<Base64DecodeStream>()) : 0;
+    return self ? self->PushFilterOpened(view, std::make_shared<Base64DecodeStream>()) : 0;
 }
 
 int DIVAStreamReader::openDeflate(lua_State* L)
@@ -35,22 +25,13 @@ int DIVAStreamReader::openDeflate(lua_State* L)
         return 0;
     auto inflater = std::make_shared<InflateStream>();
     inflater->windowBits = view.ReadInt32(3, kDefaultWindowBits);
-    return self->PushFilterOpened(view, self->link_, std::move(inflater));
-}
-
-int DIVAStreamReader::close(lua_State* L)
-{
-    LuaStackView view(L);
-    if (DIVAStreamReader* self = ScriptSelf<DIVAStreamReader>(view, "U"))
-        self->Close();
-    return 0;
+    return self->PushFilterOpened(view, std::move(inflater));
 }
 
 void DIVAStreamReader::PublishScriptConstants(LuaStackView& view)
 {
     ScriptableStream::PublishScriptConstants(view);
-    lua_pushnumber(view.State(), kDefaultWindowBits);
-    lua_setfield(view.State(), -2, "DEFAULT_WBITS");
+    PublishConstants(view, {{"DEFAULT_WBITS", kDefaultWindowBits}});
 }
 
 void DIVAStreamReader::RegisterScriptMethods(LuaStackView& view)
@@ -59,7 +40,7 @@ void DIVAStreamReader::RegisterScriptMethods(LuaStackView& view)
     static const luaL_Reg methods[] = {
         {"openBase64", &DIVAStreamReader::openBase64},
         {"openDeflate", &DIVAStreamReader::openDeflate},
-        {"close", &DIVAStreamReader::close},
+        {"close", &ScriptableStream::close},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);

@@ -125,8 +125,7 @@ void DIVAAction::ClearChildren()
 
 void DIVAAction::PublishScriptConstants(LuaStackView& view)
 {
-    lua_pushnumber(view.State(), EVENT_STOP);
-    lua_setfield(view.State(), -2, "EVENT_STOP");
+    PublishConstants(view, {{"EVENT_STOP", EVENT_STOP}});
 }
 
 void DIVAAction::RegisterScriptMethods(LuaStackView& view)

@@ -5,7 +5,7 @@
 // action when it reports that it is done. Stopping raises EVENT_STOP.
 
 #include "core/EventEmitter.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/IntrusiveList.h"
 
 class DIVAAction : public ObjectEventEmitter {

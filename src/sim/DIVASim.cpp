@@ -38,27 +38,6 @@ std::shared_ptr<LogFile> DIVASim::ReportFile()
     return std::shared_ptr<LogFile>(std::shared_ptr<LogFile>(), &LogFile::Console());
 }
 
-void DIVASim::PublishScriptConstants(LuaStackView& view)
-{
-    lua_State* L = view.State();
-    lua_pushnumber(L, EVENT_FINALIZE);
-    lua_setfield(L, -2, "EVENT_FINALIZE");
-    static const luaL_Reg functions[] = {
-        {"setListener", &DIVASim::setListener},
-        {"forceGarbageCollection", &DIVASim::forceGarbageCollection},
-        {"getLuaObjectCount", &DIVASim::getLuaObjectCount},
-        {"getHistogram", &DIVASim::getHistogram},
-        {"setHistogramEnabled", &DIVASim::setHistogramEnabled},
-        {"reportHistogram", &DIVASim::reportHistogram},
-        {"setLeakTrackingEnabled", &DIVASim::setLeakTrackingEnabled},
-        {"reportLeaks", &DIVASim::reportLeaks},
-        {"setLuaAllocLogEnabled", &DIVASim::setLuaAllocLogEnabled},
-        {"setTraceback", &DIVASim::setTraceback},
-        {nullptr, nullptr},
-    };
-    luaL_register(L, nullptr, functions);
-}
-
 int DIVASim::setListener(lua_State* L)
 {
     LuaStackView view(L);
@@ -145,4 +124,24 @@ int DIVASim::setTraceback(lua_State* L)
     LuaStackView view(L);
     runtime->SetScriptTraceback(view, 1);
     return 0;
+}
+
+void DIVASim::PublishScriptConstants(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    PublishConstants(view, {{"EVENT_FINALIZE", EVENT_FINALIZE}});
+    static const luaL_Reg functions[] = {
+        {"setListener", &DIVASim::setListener},
+        {"forceGarbageCollection", &DIVASim::forceGarbageCollection},
+        {"getLuaObjectCount", &DIVASim::getLuaObjectCount},
+        {"getHistogram", &DIVASim::getHistogram},
+        {"setHistogramEnabled", &DIVASim::setHistogramEnabled},
+        {"reportHistogram", &DIVASim::reportHistogram},
+        {"setLeakTrackingEnabled", &DIVASim::setLeakTrackingEnabled},
+        {"reportLeaks", &DIVASim::reportLeaks},
+        {"setLuaAllocLogEnabled", &DIVASim::setLuaAllocLogEnabled},
+        {"setTraceback", &DIVASim::setTraceback},
+        {nullptr, nullptr},
+    };
+    luaL_register(L, nullptr, functions);
 }

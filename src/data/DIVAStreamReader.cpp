@@ -12,20 +12,16 @@ DIVAStreamReader::DIVAStreamReader()
 
 int DIVAStreamReader::openBase64(lua_State* L)
 {
-    LuaStackView view(L);
-    DIVAStreamReader* self = ScriptSelf<DIVAStreamReader>(view, "U");
-    return self ? self->PushFilterOpened(view, std::make_shared<Base64DecodeStream>()) : 0;
+    return OpenFromScript<DIVAStreamReader>(L, [](LuaStackView&) { return std::make_shared<Base64DecodeStream>(); });
 }
 
 int DIVAStreamReader::openDeflate(lua_State* L)
 {
-    LuaStackView view(L);
-    DIVAStreamReader* self = ScriptSelf<DIVAStreamReader>(view, "U");
-    if (!self)
-        return 0;
-    auto inflater = std::make_shared<InflateStream>();
-    inflater->windowBits = view.ReadInt32(3, kDefaultWindowBits);
-    return self->PushFilterOpened(view, std::move(inflater));
+    return OpenFromScript<DIVAStreamReader>(L, [](LuaStackView& view) {
+        auto inflater = std::make_shared<InflateStream>();
+        inflater->windowBits = view.ReadInt32(3, kDefaultWindowBits);
+        return inflater;
+    });
 }
 
 void DIVAStreamReader::PublishScriptConstants(LuaStackView& view)

@@ -12,21 +12,17 @@ DIVAStreamWriter::DIVAStreamWriter()
 
 int DIVAStreamWriter::openBase64(lua_State* L)
 {
-    LuaStackView view(L);
-    DIVAStreamWriter* self = ScriptSelf<DIVAStreamWriter>(view, "U");
-    return self ? self->PushFilterOpened(view, std::make_shared<Base64EncodeStream>()) : 0;
+    return OpenFromScript<DIVAStreamWriter>(L, [](LuaStackView&) { return std::make_shared<Base64EncodeStream>(); });
 }
 
 int DIVAStreamWriter::openDeflate(lua_State* L)
 {
-    LuaStackView view(L);
-    DIVAStreamWriter* self = ScriptSelf<DIVAStreamWriter>(view, "U");
-    if (!self)
-        return 0;
-    auto deflater = std::make_shared<DeflateStream>();
-    deflater->level = view.ReadInt32(3, kDefaultLevel);
-    deflater->windowBits = view.ReadInt32(4, kDefaultWindowBits);
-    return self->PushFilterOpened(view, std::move(deflater));
+    return OpenFromScript<DIVAStreamWriter>(L, [](LuaStackView& view) {
+        auto deflater = std::make_shared<DeflateStream>();
+        deflater->level = view.ReadInt32(3, kDefaultLevel);
+        deflater->windowBits = view.ReadInt32(4, kDefaultWindowBits);
+        return deflater;
+    });
 }
 
 void DIVAStreamWriter::PublishScriptConstants(LuaStackView& view)

@@ -33,6 +33,15 @@ protected:
     // makes the filter the current stream even when it could not open (it
     // then moves nothing). Pushes whether it is open; returns the count.
     int PushFilterOpened(LuaStackView& view, std::shared_ptr<FilterStream> filter);
+    // A script open of class T: checks the signature, builds the filter from
+    // the arguments with `make`, then PushFilterOpened.
+    template <class T, class MakeFilter>
+    static int OpenFromScript(lua_State* L, MakeFilter make)
+    {
+        LuaStackView view(L);
+        T* self = ScriptSelf<T>(view, "U");
+        return self ? self->PushFilterOpened(view, make(view)) : 0;
+    }
 
     const std::shared_ptr<FilterStream>& Filter() const { return filter_; }
     // Whether the filter was opened over the target's stream.

@@ -15,29 +15,6 @@ DIVAInputMgr::DIVAInputMgr()
     events_.SetChunkSize(kEventChunkSize);
 }
 
-DIVAInputMgr::~DIVAInputMgr()
-{
-    ReleaseDevices();
-    events_.FreeChunks();
-}
-
-void DIVAInputMgr::ReleaseDevices()
-{
-    for (DIVAInputDevice*& device : devices_) {
-        ReleaseHeldObject(device);
-        device = nullptr;
-    }
-    devices_.Clear();
-}
-
-void DIVAInputMgr::ResizeDeviceTable(uint32_t count)
-{
-    ReleaseDevices();
-    devices_.Init(count);
-    for (DIVAInputDevice*& device : devices_)
-        device = nullptr;
-}
-
 void DIVAInputMgr::SetClassField(LuaStackView& view, const char* field)
 {
     lua_State* L = view.State();
@@ -54,9 +31,7 @@ DIVAInputDevice* DIVAInputMgr::CreateDevice(uint32_t id)
     if (id >= devices_.Count())
         return nullptr;
     auto* device = new DIVAInputDevice;
-    ReleaseHeldObject(devices_[id]);
-    devices_[id] = device;
-    HoldObject(device);
+    devices_.Hold(id, device);
     if (RegistryHas<ScriptRuntime>()) {
         ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
         device->PushSelf(view);
@@ -143,7 +118,7 @@ void DIVAInputMgr::WriteWheelRecord(uint8_t deviceId, uint8_t sensorId, float de
 void DIVAInputMgr::ResetSensors()
 {
     for (uint32_t d = 0; d < devices_.Count(); ++d) {
-        DIVAInputDevice* device = devices_[d];
+        DIVAInputDevice* device = devices_.Get(d);
         for (uint32_t s = 0; device && s < device->SensorCount(); ++s) {
             if (InputSensor* sensor = device->Sensor(s))
                 sensor->ResetFrameState();

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "core/HeldObjectArray.h"
+#include "core/ScriptBinding.h"
 #include "sim/DIVAInputDevice.h"
-#include "core/ScriptClassHolder.h"
-#include "util/DynArray.h"
 #include "util/MemoryStream.h"
 
 class InputEventBytes;
@@ -19,15 +19,14 @@ class DIVAInputMgr : public virtual DIVALuaObject {
     static constexpr uint32_t kEventChunkSize = 1024;
 
     DIVAInputMgr();
-    ~DIVAInputMgr() override;
 
     // Clears the device table and gives it `count` empty entries.
-    void ResizeDeviceTable(uint32_t count);
+    void ResizeDeviceTable(uint32_t count) { devices_.Resize(count); }
     // Creates device `id` (below the table size) and makes it the class
     // table's "device".
     DIVAInputDevice* CreateDevice(uint32_t id);
     uint32_t DeviceCount() const { return devices_.Count(); }
-    DIVAInputDevice* Device(uint32_t id) const { return id < devices_.Count() ? devices_[id] : nullptr; }
+    DIVAInputDevice* Device(uint32_t id) const { return devices_.Get(id); }
     // Clears the sensor table of a present device and gives it `count` empty entries.
     void ResizeSensorTable(uint32_t device, uint32_t count);
     // The sensor of a present device, or null.
@@ -53,12 +52,11 @@ class DIVAInputMgr : public virtual DIVALuaObject {
     void ResetSensors();
 
 private:
-    void ReleaseDevices();
     bool Accepts(uint8_t device, uint8_t sensor, SensorType type) const;
     void Queue(const InputEventBytes& record);
     // Sets a field of the published class table to the value on top, and pops it.
     void SetClassField(LuaStackView& view, const char* field);
 
-    DynArray<DIVAInputDevice*> devices_;
+    HeldObjectArray<DIVAInputDevice> devices_{*this};
     MemoryStream events_;
 };

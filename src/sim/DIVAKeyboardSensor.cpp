@@ -79,13 +79,7 @@ int DIVAKeyboardSensor::keyUp(lua_State* L) { return PushKeyBits(L, INPUT_RELEAS
 void DIVAKeyboardSensor::PublishScriptConstants(LuaStackView& view)
 {
     InputSensor::PublishScriptConstants(view);
-    lua_State* L = view.State();
-    lua_pushnumber(L, SHIFT);
-    lua_setfield(L, -2, "SHIFT");
-    lua_pushnumber(L, CONTROL);
-    lua_setfield(L, -2, "CONTROL");
-    lua_pushnumber(L, ALT);
-    lua_setfield(L, -2, "ALT");
+    PublishConstants(view, {{"SHIFT", SHIFT}, {"CONTROL", CONTROL}, {"ALT", ALT}});
 }
 
 void DIVAKeyboardSensor::RegisterScriptMethods(LuaStackView& view)

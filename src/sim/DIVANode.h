@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "sim/AttributeLink.h"
 #include "sim/AttributeOp.h"
 

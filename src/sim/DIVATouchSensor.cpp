@@ -185,20 +185,12 @@ int DIVATouchSensor::setTapTime(lua_State* L)
 void DIVATouchSensor::PublishScriptConstants(LuaStackView& view)
 {
     InputSensor::PublishScriptConstants(view);
-    lua_State* L = view.State();
-    static const struct {
-        const char* name;
-        uint32_t value;
-    } constants[] = {
+    PublishConstants(view, {
         {"TOUCH_DOWN", TOUCH_DOWN},
         {"TOUCH_MOVE", TOUCH_MOVE},
         {"TOUCH_UP", TOUCH_UP},
         {"TOUCH_CANCEL", TOUCH_CANCEL},
-    };
-    for (const auto& constant : constants) {
-        lua_pushnumber(L, constant.value);
-        lua_setfield(L, -2, constant.name);
-    }
+    });
 }
 
 void DIVATouchSensor::RegisterScriptMethods(LuaStackView& view)

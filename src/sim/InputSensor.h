@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "core/ScriptRef.h"
 
 class StreamBase;

@@ -1,7 +1,6 @@
 #include "sim/InputEvent.h"
 
 #include <bit>
-#include <cstring>
 
 #include "util/ByteOrder.h"
 #include "util/StreamBase.h"

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "core/DIVALogMgr.h"
+#include "util/Log.h"
 #include "core/ScriptRuntime.h"
 #include "platform/SystemInfo.h"
-#include "data/QORVPersistentStorage.h"
 #include "util/Guid.h"
 #include "util/Md5DigestStream.h"
+#include "vfs/UserFolders.h"
 #include "vfs/VfsFileStream.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string HexDigest(const std::array<uint8_t, 16>& digest)
 std::string DeviceId()
 {
     uint8_t address[6] = {};
-    ReadAdapterAddress(address);
+    platform::ReadAdapterAddress(address);
     char text[13];
     std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", address[0], address[1], address[2],
                   address[3], address[4], address[5]);
@@ -52,7 +52,7 @@ std::string SystemVersion()
 {
     std::string name;
     std::string release;
-    if (!ReadSystemRelease(name, release))
+    if (!platform::ReadSystemRelease(name, release))
         return "LinuxUnknown";
     return name + " " + release;
 }
@@ -192,7 +192,7 @@ void DIVAEnvironment::FillSystemValues()
     SetStringValue("udid", DeviceId().c_str());
     // Without a documents folder the value stays unset rather than naming a
     // folder at the root.
-    std::string documents = QORVPersistentStorage::GetDocumentsFolder();
+    std::string documents = UserFolders::Documents();
     if (!documents.empty())
         SetStringValue("documentDirectory", documents.c_str());
     SetStringValue("osVersion", SystemVersion().c_str());
@@ -230,39 +230,6 @@ void DIVAEnvironment::VerifyDataHashes()
     list.Close();
     LogText(nullptr, "\t%d fails for %d hashes.\n", fails, records);
     verified = fails == 0;
-}
-
-void DIVAEnvironment::PublishScriptConstants(LuaStackView& view)
-{
-    lua_State* L = view.State();
-    static const struct {
-        const char* name;
-        uint32_t value;
-    } constants[] = {
-        {"EVENT_VALUE_CHANGED", EVENT_VALUE_CHANGED},
-        {"CONNECTION_TYPE_NONE", CONNECTION_TYPE_NONE},
-        {"CONNECTION_TYPE_WIFI", CONNECTION_TYPE_WIFI},
-        {"CONNECTION_TYPE_WWAN", CONNECTION_TYPE_WWAN},
-        {"OS_BRAND_ANDROID", OS_BRAND_ANDROID},
-        {"OS_BRAND_IOS", OS_BRAND_IOS},
-        {"OS_BRAND_OSX", OS_BRAND_OSX},
-        {"OS_BRAND_LINUX", OS_BRAND_LINUX},
-        {"OS_BRAND_WINDOWS", OS_BRAND_WINDOWS},
-        {"OS_BRAND_UNAVAILABLE", OS_BRAND_UNAVAILABLE},
-    };
-    for (const auto& constant : constants) {
-        lua_pushnumber(L, constant.value);
-        lua_setfield(L, -2, constant.name);
-    }
-    static const luaL_Reg functions[] = {
-        {"generateGUID", &DIVAEnvironment::generateGUID},
-        {"getMACAddress", &DIVAEnvironment::getMACAddress},
-        {"setListener", &DIVAEnvironment::setListener},
-        {"setValue", &DIVAEnvironment::setValue},
-        {"isVerified", &DIVAEnvironment::isVerified},
-        {nullptr, nullptr},
-    };
-    luaL_register(L, nullptr, functions);
 }
 
 // A failing random source is a script error, raised the way Lua raises them.
@@ -315,4 +282,30 @@ bool LuaGlobalIsSet(const char* name)
     ScopedLuaStackView view = MainStackView();
     lua_getglobal(view.State(), name);
     return !lua_isnil(view.State(), -1);
+}
+
+void DIVAEnvironment::PublishScriptConstants(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    PublishConstants(view, {
+        {"EVENT_VALUE_CHANGED", EVENT_VALUE_CHANGED},
+        {"CONNECTION_TYPE_NONE", CONNECTION_TYPE_NONE},
+        {"CONNECTION_TYPE_WIFI", CONNECTION_TYPE_WIFI},
+        {"CONNECTION_TYPE_WWAN", CONNECTION_TYPE_WWAN},
+        {"OS_BRAND_ANDROID", OS_BRAND_ANDROID},
+        {"OS_BRAND_IOS", OS_BRAND_IOS},
+        {"OS_BRAND_OSX", OS_BRAND_OSX},
+        {"OS_BRAND_LINUX", OS_BRAND_LINUX},
+        {"OS_BRAND_WINDOWS", OS_BRAND_WINDOWS},
+        {"OS_BRAND_UNAVAILABLE", OS_BRAND_UNAVAILABLE},
+    });
+    static const luaL_Reg functions[] = {
+        {"generateGUID", &DIVAEnvironment::generateGUID},
+        {"getMACAddress", &DIVAEnvironment::getMACAddress},
+        {"setListener", &DIVAEnvironment::setListener},
+        {"setValue", &DIVAEnvironment::setValue},
+        {"isVerified", &DIVAEnvironment::isVerified},
+        {nullptr, nullptr},
+    };
+    luaL_register(L, nullptr, functions);
 }

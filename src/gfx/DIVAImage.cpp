@@ -458,30 +458,23 @@ int DIVAImage::setRGBA(lua_State* L)
 
 void DIVAImage::PublishScriptConstants(LuaStackView& view)
 {
-    static const struct {
-        const char* name;
-        uint32_t value;
-    } constants[] = {
-        {"FILTER_LINEAR", 0},
-        {"FILTER_NEAREST", 1},
-        {"POW_TWO", 1},
-        {"QUANTIZE", 2},
-        {"TRUECOLOR", 4},
-        {"PREMULTIPLY_ALPHA", 8},
-        {"PIXEL_FMT_TRUECOLOR", PIXEL_FMT_TRUECOLOR},
-        {"PIXEL_FMT_INDEX_4", PIXEL_FMT_INDEX_4},
-        {"PIXEL_FMT_INDEX_8", PIXEL_FMT_INDEX_8},
-        {"COLOR_FMT_A_8", COLOR_FMT_A_8},
-        {"COLOR_FMT_RGB_888", COLOR_FMT_RGB_888},
-        {"COLOR_FMT_RGB_565", COLOR_FMT_RGB_565},
-        {"COLOR_FMT_RGBA_5551", COLOR_FMT_RGBA_5551},
-        {"COLOR_FMT_RGBA_4444", COLOR_FMT_RGBA_4444},
-        {"COLOR_FMT_RGBA_8888", COLOR_FMT_RGBA_8888},
-    };
-    for (const auto& constant : constants) {
-        view.PushUInt(constant.value);
-        lua_setfield(view.State(), -2, constant.name);
-    }
+    PublishConstants(view, {
+                               {"FILTER_LINEAR", 0},
+                               {"FILTER_NEAREST", 1},
+                               {"POW_TWO", 1},
+                               {"QUANTIZE", 2},
+                               {"TRUECOLOR", 4},
+                               {"PREMULTIPLY_ALPHA", 8},
+                               {"PIXEL_FMT_TRUECOLOR", PIXEL_FMT_TRUECOLOR},
+                               {"PIXEL_FMT_INDEX_4", PIXEL_FMT_INDEX_4},
+                               {"PIXEL_FMT_INDEX_8", PIXEL_FMT_INDEX_8},
+                               {"COLOR_FMT_A_8", COLOR_FMT_A_8},
+                               {"COLOR_FMT_RGB_888", COLOR_FMT_RGB_888},
+                               {"COLOR_FMT_RGB_565", COLOR_FMT_RGB_565},
+                               {"COLOR_FMT_RGBA_5551", COLOR_FMT_RGBA_5551},
+                               {"COLOR_FMT_RGBA_4444", COLOR_FMT_RGBA_4444},
+                               {"COLOR_FMT_RGBA_8888", COLOR_FMT_RGBA_8888},
+                           });
 }
 
 void DIVAImage::RegisterScriptMethods(LuaStackView& view)

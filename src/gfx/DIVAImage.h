@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/Color.h"
 
 class DIVAImage : public virtual DIVALuaObject {

@@ -144,17 +144,13 @@ int DIVAVertexFormat::declareUV(lua_State* L)
 
 void DIVAVertexFormat::PublishScriptConstants(LuaStackView& view)
 {
-    static const struct {
-        const char* name;
-        uint32_t value;
-    } constants[] = {
-        {"GL_BYTE", GL_BYTE},   {"GL_FLOAT", GL_FLOAT}, {"GL_SHORT", GL_SHORT}, {"GL_UNSIGNED_BYTE", GL_UNSIGNED_BYTE},
-        {"GL_UNSIGNED_SHORT", GL_UNSIGNED_SHORT},
-    };
-    for (const auto& constant : constants) {
-        view.PushUInt(constant.value);
-        lua_setfield(view.State(), -2, constant.name);
-    }
+    PublishConstants(view, {
+                               {"GL_BYTE", GL_BYTE},
+                               {"GL_FLOAT", GL_FLOAT},
+                               {"GL_SHORT", GL_SHORT},
+                               {"GL_UNSIGNED_BYTE", GL_UNSIGNED_BYTE},
+                               {"GL_UNSIGNED_SHORT", GL_UNSIGNED_SHORT},
+                           });
 }
 
 void DIVAVertexFormat::RegisterScriptMethods(LuaStackView& view)

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/DynArray.h"
 
 struct AxisAlignedBox;

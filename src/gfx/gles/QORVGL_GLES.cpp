@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DIVALogMgr.h"
+#include "util/Log.h"
 #include "gfx/gles/GlEntryPoints.h"
 
 namespace {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "data/DIVADataBuffer.h"
 
 namespace {
 
@@ -368,6 +371,35 @@ int DIVAImage::copy(lua_State* L)
     return 1;
 }
 
+int DIVAImage::copyBits(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAImage* self = ScriptSelf<DIVAImage>(view, "UUNNNNNN");
+    DIVAImage* source = self ? view.GetObject<DIVAImage>(2) : nullptr;
+    if (!source)
+        return 0;
+    self->CopyBits(*source, view.ReadInt32(3, 0), view.ReadInt32(4, 0), view.ReadInt32(5, 0), view.ReadInt32(6, 0),
+                   view.ReadInt32(7, 0), view.ReadInt32(8, 0));
+    return 0;
+}
+
+int DIVAImage::copyRect(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAImage* self = ScriptSelf<DIVAImage>(view, "UUNNNNNN");
+    DIVAImage* source = self ? view.GetObject<DIVAImage>(2) : nullptr;
+    if (!source)
+        return 0;
+    IntRect from{view.ReadInt32(3, 0), view.ReadInt32(5, 0), view.ReadInt32(4, 0), view.ReadInt32(6, 0)};
+    int32_t destX = view.ReadInt32(7, 0), destY = view.ReadInt32(8, 0);
+    // The default destination has the source's size; int32 arithmetic wraps.
+    auto extent = [](int32_t a, int32_t b) { return uint32_t(std::llabs(int64_t(b) - a)); };
+    IntRect to{destX, view.ReadInt32(9, int32_t(uint32_t(destX) + extent(from.xMin, from.xMax))), destY,
+               view.ReadInt32(10, int32_t(uint32_t(destY) + extent(from.yMin, from.yMax)))};
+    self->CopyRect(*source, view.ReadUInt32(11, FILTER_LINEAR), from, to);
+    return 0;
+}
+
 int DIVAImage::fillRect(lua_State* L)
 {
     LuaStackView view(L);
@@ -433,6 +465,60 @@ int DIVAImage::init(lua_State* L)
     return 0;
 }
 
+int DIVAImage::load(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAImage* self = ScriptSelf<DIVAImage>(view, "US");
+    if (!self)
+        return 0;
+    self->LoadFromFile(view.ReadString(2, ""), view.ReadUInt32(3, TRUECOLOR | PREMULTIPLY_ALPHA));
+    return 0;
+}
+
+int DIVAImage::loadFromBuffer(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAImage* self = ScriptSelf<DIVAImage>(view, "UU");
+    DIVADataBuffer* buffer = self ? view.GetObject<DIVADataBuffer>(2) : nullptr;
+    if (!buffer)
+        return 0;
+    self->LoadFromBuffer(*buffer, view.ReadUInt32(3, 0));
+    return 0;
+}
+
+int DIVAImage::padToPow2(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAImage* self = ScriptSelf<DIVAImage>(view, "U");
+    if (!self)
+        return 0;
+    PushNewImage(view)->PadToPow2From(*self);
+    return 1;
+}
+
+int DIVAImage::resize(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAImage* self = ScriptSelf<DIVAImage>(view, "UNN");
+    if (!self)
+        return 0;
+    PushNewImage(view)->ResizeFrom(*self, view.ReadUInt32(2, 0), view.ReadUInt32(3, 0), view.ReadUInt32(4, FILTER_LINEAR));
+    return 1;
+}
+
+int DIVAImage::resizeCanvas(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAImage* self = ScriptSelf<DIVAImage>(view, "UNN");
+    if (!self)
+        return 0;
+    IntRect canvas{0, view.ReadInt32(2, 0), 0, view.ReadInt32(3, 0)};
+    if (view.HasType(4, LUA_TNUMBER) && view.HasType(5, LUA_TNUMBER))
+        canvas = IntRect{view.ReadInt32(2, 0), view.ReadInt32(4, 0), view.ReadInt32(3, 0), view.ReadInt32(5, 0)};
+    PushNewImage(view)->ResizeCanvasFrom(*self, canvas);
+    return 1;
+}
+
 int DIVAImage::setColor32(lua_State* L)
 {
     LuaStackView view(L);
@@ -456,15 +542,25 @@ int DIVAImage::setRGBA(lua_State* L)
     return 0;
 }
 
+int DIVAImage::writePNG(lua_State* L)
+{
+    LuaStackView view(L);
+    DIVAImage* self = ScriptSelf<DIVAImage>(view, "US");
+    if (!self)
+        return 0;
+    self->WritePngFile(view.ReadString(2, ""));
+    return 0;
+}
+
 void DIVAImage::PublishScriptConstants(LuaStackView& view)
 {
     PublishConstants(view, {
-                               {"FILTER_LINEAR", 0},
-                               {"FILTER_NEAREST", 1},
-                               {"POW_TWO", 1},
-                               {"QUANTIZE", 2},
-                               {"TRUECOLOR", 4},
-                               {"PREMULTIPLY_ALPHA", 8},
+                               {"FILTER_LINEAR", FILTER_LINEAR},
+                               {"FILTER_NEAREST", FILTER_NEAREST},
+                               {"POW_TWO", POW_TWO},
+                               {"QUANTIZE", QUANTIZE},
+                               {"TRUECOLOR", TRUECOLOR},
+                               {"PREMULTIPLY_ALPHA", PREMULTIPLY_ALPHA},
                                {"PIXEL_FMT_TRUECOLOR", PIXEL_FMT_TRUECOLOR},
                                {"PIXEL_FMT_INDEX_4", PIXEL_FMT_INDEX_4},
                                {"PIXEL_FMT_INDEX_8", PIXEL_FMT_INDEX_8},
@@ -484,14 +580,22 @@ void DIVAImage::RegisterScriptMethods(LuaStackView& view)
         {"compare", &DIVAImage::compare},
         {"convertColors", &DIVAImage::convertColors},
         {"copy", &DIVAImage::copy},
+        {"copyBits", &DIVAImage::copyBits},
+        {"copyRect", &DIVAImage::copyRect},
         {"fillRect", &DIVAImage::fillRect},
         {"getColor32", &DIVAImage::getColor32},
         {"getFormat", &DIVAImage::getFormat},
         {"getRGBA", &DIVAImage::getRGBA},
         {"getSize", &DIVAImage::getSize},
         {"init", &DIVAImage::init},
+        {"load", &DIVAImage::load},
+        {"loadFromBuffer", &DIVAImage::loadFromBuffer},
+        {"padToPow2", &DIVAImage::padToPow2},
+        {"resize", &DIVAImage::resize},
+        {"resizeCanvas", &DIVAImage::resizeCanvas},
         {"setColor32", &DIVAImage::setColor32},
         {"setRGBA", &DIVAImage::setRGBA},
+        {"writePNG", &DIVAImage::writePNG},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);

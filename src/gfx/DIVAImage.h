@@ -9,7 +9,20 @@
 #include <memory>
 
 #include "core/ScriptBinding.h"
+#include "gfx/IntRect.h"
 #include "util/Color.h"
+
+class LockedByteBuffer;
+class StreamBase;
+
+// n when n is 0, 1 or a power of two, else the smallest power of two above n;
+// 0 when that does not fit in 32 bits.
+uint32_t NextPowerOfTwo(uint32_t n);
+
+// Signature checks by peeking; on a stream that cannot seek the peeked bytes are gone.
+bool StreamIsPng(StreamBase& stream);
+// A start-of-image marker followed by an APPn marker.
+bool StreamIsJpeg(StreamBase& stream);
 
 class DIVAImage : public virtual DIVALuaObject {
     DIVA_FACTORY_CLASS(DIVAImage)
@@ -18,6 +31,19 @@ class DIVAImage : public virtual DIVALuaObject {
     static constexpr ColorFormat kNoColorFormat = ColorFormat(6);
     // The largest bitmap an image takes: what a 32-bit address space could give.
     static constexpr uint64_t kMaxBitmapBytes = 0x7FFFFFFF;
+    // The largest side and pixel count a decoder accepts from a file header,
+    // so that a forged header cannot claim memory the data never fills.
+    static constexpr uint32_t kMaxDecodedSide = 16384;
+    static constexpr uint64_t kMaxDecodedPixels = uint64_t(1) << 26;
+
+    // Transform flags of the loaders.
+    static constexpr uint32_t POW_TWO = 1;
+    static constexpr uint32_t QUANTIZE = 2;
+    static constexpr uint32_t TRUECOLOR = 4;
+    static constexpr uint32_t PREMULTIPLY_ALPHA = 8;
+    // Resampling filters; any other value acts as nearest.
+    static constexpr uint32_t FILTER_LINEAR = 0;
+    static constexpr uint32_t FILTER_NEAREST = 1;
 
     DIVAImage();
     ~DIVAImage() override;
@@ -57,6 +83,37 @@ class DIVAImage : public virtual DIVALuaObject {
     // Whether the two look alike by their colour distribution.
     bool Compare(const DIVAImage& other) const;
 
+    // Copies raw pixels between images of the same formats, clipped to both;
+    // 4-bit images are never copied. The source may be this image.
+    void CopyBits(const DIVAImage& source, int32_t srcX, int32_t srcY, int32_t destX, int32_t destY,
+                  int32_t width, int32_t height);
+    // Scales (and flips, where exactly one of a pair of ranges is reversed)
+    // the source rectangle into the destination one; only true-colour images
+    // receive pixels, unless the sizes and formats match exactly.
+    void CopyRect(const DIVAImage& source, uint32_t filter, IntRect sourceRect, IntRect destRect);
+    // This image becomes a canvas over the given ranges of the source's
+    // coordinates, zero outside the source. The source may be this image.
+    void ResizeCanvasFrom(const DIVAImage& source, IntRect canvas);
+    void PadToPow2From(const DIVAImage& source);
+    // This image gets the source's formats and the given size, zeroed, and
+    // the whole source scaled into it.
+    void ResizeFrom(const DIVAImage& source, uint32_t width, uint32_t height, uint32_t filter);
+
+    // The loaders clear the image first. A file that is not PNG or JPEG, or
+    // that is broken, leaves it empty; an unsupported colour layout leaves it
+    // sized without a bitmap. Broken files are logged.
+    void LoadFromFile(const char* path, uint32_t transform);
+    void LoadFromBuffer(LockedByteBuffer& buffer, uint32_t transform);
+    void LoadFromStream(StreamBase& stream, uint32_t transform);
+    bool LoadPng(StreamBase& stream, uint32_t transform);
+    bool LoadJpeg(StreamBase& stream, uint32_t transform);
+    // Only true-colour A 8, RGB 888 and RGBA 8888 images with pixels can be written.
+    bool CanWritePng() const;
+    // False when the image cannot be written or the stream failed.
+    bool WritePng(StreamBase& stream) const;
+    // Refuses, or fails to write, with a log line.
+    bool WritePngFile(const char* path);
+
     // Four components from 0 to 1 as an RGBA 8888 word: each the low 8 bits
     // of the truncated component x 255.
     static uint32_t PackColor(float r, float g, float b, float a);
@@ -65,16 +122,28 @@ class DIVAImage : public virtual DIVALuaObject {
     static int compare(lua_State* L);
     static int convertColors(lua_State* L);
     static int copy(lua_State* L);
+    static int copyBits(lua_State* L);
+    static int copyRect(lua_State* L);
     static int fillRect(lua_State* L);
     static int getColor32(lua_State* L);
     static int getFormat(lua_State* L);
     static int getRGBA(lua_State* L);
     static int getSize(lua_State* L);
     static int init(lua_State* L);
+    static int load(lua_State* L);
+    static int loadFromBuffer(lua_State* L);
+    static int padToPow2(lua_State* L);
+    static int resize(lua_State* L);
+    static int resizeCanvas(lua_State* L);
     static int setColor32(lua_State* L);
     static int setRGBA(lua_State* L);
+    static int writePNG(lua_State* L);
 
 private:
+    friend struct PngDecoder;
+    friend struct JpegDecoder;
+
+    uint8_t* Row(uint32_t y) { return bitmap_.get() + GetRowSize() * y; }
     uint32_t BytesPerPixel() const;
     uint32_t PaletteEntries() const;
 

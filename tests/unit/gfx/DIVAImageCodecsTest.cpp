@@ -117,7 +117,7 @@ TEST(ImageCodecs, DecodesEachLayoutAsTheFormatRulesSay)
     };
     auto grey = [](uint32_t x, uint32_t y) { return PatternRGBA(x, y) << 24; };
     auto flat = [](uint32_t rgba) -> Colour { return [=](uint32_t, uint32_t) { return rgba; }; };
-    const uint32_t P = 5, T = 6, N = 3;  // RGBA 8888, 4444 and "none" shorthands
+    const uint32_t P = 5, T = 4, N = 3;  // RGBA 8888, RGBA 4444 and no pixel format
     const struct Row {
         const char* name;
         Bytes bytes;
@@ -219,7 +219,7 @@ TEST(ImageCodecs, NarrowPalettesDecodeToTheWrittenIndices)
                 ASSERT_NE(indexed.Bitmap(), nullptr);
                 EXPECT_EQ(indexed.GetColorFormat(), transparency ? COLOR_FMT_RGBA_8888 : COLOR_FMT_RGB_888);
                 EXPECT_EQ(indexed.Bitmap()[0], PaletteIndex(0, 0, colours) | PaletteIndex(1, 0, colours) << 4);
-                EXPECT_EQ(padded.Width(), 16u);
+                EXPECT_EQ(padded.Width(), NextPowerOfTwo(width));
                 for (uint32_t i = 0; i < colours; ++i)
                     EXPECT_EQ(indexed.GetPaletteColor(i), PaletteRGBA(i, transparency)) << "entry " << i;
                 for (uint32_t y = 0; y < height; ++y) {
@@ -367,7 +367,7 @@ TEST(ImageCodecs, WritePngRoundTripsTheFormatsPngHolds)
     }
     DIVAImage image;
     ASSERT_TRUE(image.Init(64, 64, COLOR_FMT_RGBA_8888));
-    uint8_t small[100];
+    uint8_t small[40];
     FixedBufferStream full(small, sizeof small);
     full.SetCursor(0);
     EXPECT_FALSE(image.WritePng(full)) << "a stream that fills up";
@@ -390,8 +390,9 @@ TEST(ImageCodecs, WritePngRefusesWhatPngCannotHold)
     };
     for (const auto& row : rows) {
         DIVAImage image;
-        if (row.init)
+        if (row.init) {
             ASSERT_TRUE(image.Init(4, 4, row.colorFormat, row.pixelFormat));
+        }
         MemoryStream stream;
         EXPECT_FALSE(image.WritePng(stream)) << row.name;
         EXPECT_EQ(stream.GetLength(), 0u) << row.name;

@@ -1,4 +1,4 @@
-// DIVAImage: PNG and JPEG decoding through libpng and libjpeg, PNG writing.
+// PNG and JPEG decoding through libpng and libjpeg, PNG writing.
 //
 // Both libraries report errors by longjmp. Each codec run sets its recovery
 // point in one member function (PngDecoder::Decode, JpegDecoder::Decode,
@@ -7,16 +7,18 @@
 // whatever they allocate hangs off the codec record, which the caller
 // releases. So a jump skips no destructor and never crosses a Lua frame.
 
+#include "gfx/DIVAImage.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <png.h>
+// jerror.h builds on jpeglib.h.
 #include <jpeglib.h>
 #include <jerror.h>
-#include <png.h>
 
-#include "gfx/DIVAImage.h"
 #include "util/FixedBufferStream.h"
 #include "util/LockedByteBuffer.h"
 #include "util/Log.h"

@@ -1,11 +1,11 @@
-// DIVAImage: block copies, scaled and flipped copies, and re-framing.
+// Block copies, scaled and flipped copies, and re-framing of images.
+
+#include "gfx/DIVAImage.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-
-#include "gfx/DIVAImage.h"
 
 namespace {
 

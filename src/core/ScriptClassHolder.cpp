@@ -18,16 +18,23 @@ void RecordCreationTrace(DIVALuaObject* object)
     Registry<ScriptRuntime>()->RecordCreationTrace(object);
 }
 
-void ScriptClassHolder::PublishFactoryClass(DIVALuaObject& prototype, LuaStackView& view)
+void ScriptClassHolder::BuildInterfaceTable(DIVALuaObject& prototype, LuaStackView& view)
 {
     lua_State* L = view.State();
     int top = lua_gettop(L);
-
     lua_newtable(L);
     prototype.DIVALuaObject::RegisterScriptMethods(view);
     prototype.RegisterScriptMethods(view);
     interfaceTable_ = view.StrongRefToTop();
     lua_settop(L, top);
+}
+
+void ScriptClassHolder::PublishFactoryClass(DIVALuaObject& prototype, LuaStackView& view)
+{
+    lua_State* L = view.State();
+    int top = lua_gettop(L);
+
+    BuildInterfaceTable(prototype, view);
 
     lua_newtable(L);
     int classTable = lua_gettop(L);

@@ -22,12 +22,16 @@ public:
     virtual DIVALuaObject* GetSingleton() { return nullptr; }
     virtual void Publish() = 0;
 
+    // The table of the common and the class's own methods that instances
+    // share; publishing a factory class builds it, an unpublished class may.
+    void BuildInterfaceTable(DIVALuaObject& prototype, LuaStackView& view);
     void PublishFactoryClass(DIVALuaObject& prototype, LuaStackView& view);
     void PublishSingletonClass(DIVALuaObject* singleton, LuaStackView& view);
 
     bool PushClassTable(LuaStackView& view) { return classTable_.PushValue(view); }
     bool PushInterfaceTable(LuaStackView& view) { return interfaceTable_.PushValue(view); }
     bool IsPublished() const { return classTable_.IsSet(); }
+    bool HasInterfaceTable() const { return interfaceTable_.IsSet(); }
 
     static int ExtendFactoryClass(lua_State* L);
     static int ExtendSingletonClass(lua_State* L);

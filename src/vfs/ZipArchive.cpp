@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include <unzip.h>
+
 #include "util/ByteOrder.h"
 #include "vfs/ZipEntryStream.h"
 
 namespace {
 
 constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint64_t kZip64LocatorSize = 20;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint64_t kEndRecordSize = 22;
 constexpr uint64_t kCentralHeaderSize = 46;
@@ -60,6 +64,7 @@ int ZipArchive::FindEndRecord(FILE* file, uint64_t fileSize, EndRecord& record)
             uint8_t bytes[kEndRecordSize];
             if (at + kEndRecordSize > fileSize || !ReadAt(file, at, bytes, sizeof bytes))
                 return -1;
+            record.position = at;
             record.thisDisk = LoadLE16(bytes + 4);
             record.directoryDisk = LoadLE16(bytes + 6);
             record.entriesOnDisk = LoadLE16(bytes + 8);
@@ -89,6 +94,15 @@ int ZipArchive::Open(const std::string& path)
     EndRecord record;
     if (FindEndRecord(file.get(), fileSize, record) != 0)
         return -1;
+    uint8_t locator[4];
+    if (record.position >= kZip64LocatorSize &&
+        ReadAt(file.get(), record.position - kZip64LocatorSize, locator, sizeof locator) &&
+        LoadLE32(locator) == kZip64LocatorSignature) {
+        file.reset();
+        archivePath_ = path;
+        root.Clear();
+        return ReadZip64Directory(path);
+    }
     if (record.thisDisk != 0 || record.directoryDisk != 0 || record.entriesOnDisk != record.totalEntries)
         return -1;
     archivePath_ = path;
@@ -129,6 +143,40 @@ int ZipArchive::ReadCentralDirectory(FILE* file, uint64_t fileSize, const EndRec
         AddEntry(std::move(entry), std::string(name.data(), nameLength), this);
     }
     return 0;
+}
+
+int ZipArchive::ReadZip64Directory(const std::string& path)
+{
+    std::unique_ptr<void, int (*)(unzFile)> zip(unzOpen64(path.c_str()), unzClose);
+    if (!zip)
+        return -1;
+    std::vector<char> name(UINT16_MAX + 1);
+    int step = unzGoToFirstFile(zip.get());
+    for (; step == UNZ_OK; step = unzGoToNextFile(zip.get())) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip.get(), &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
+            return -1;
+        if (info.compressed_size > UINT32_MAX || info.uncompressed_size > UINT32_MAX)
+            continue;
+        auto entry = std::make_unique<ZipArchiveEntry>();
+        entry->method = uint16_t(info.compression_method);
+        entry->crc32 = uint32_t(info.crc);
+        entry->compressedSize = uint32_t(info.compressed_size);
+        entry->uncompressedSize = uint32_t(info.uncompressed_size);
+        // Opening the entry raw checks its local header and finds its data.
+        if (entry->method == ZipArchiveEntry::kStored || entry->method == ZipArchiveEntry::kDeflated) {
+            if (unzOpenCurrentFile2(zip.get(), nullptr, nullptr, 1) != UNZ_OK)
+                continue;
+            const ZPOS64_T data = unzGetCurrentFileZStreamPos64(zip.get());
+            unzCloseCurrentFile(zip.get());
+            if (data > UINT32_MAX)
+                continue;
+            entry->dataOffset = uint32_t(data);
+        }
+        AddEntry(std::move(entry), std::string(name.data(), std::min<size_t>(info.size_filename, UINT16_MAX)), this);
+    }
+    return step == UNZ_END_OF_LIST_OF_FILE ? 0 : -1;
 }
 
 std::unique_ptr<ArchiveStream> ZipArchive::OpenStream(const std::string& localPath)

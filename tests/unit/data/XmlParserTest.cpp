@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include <tinyxml.h>
@@ -51,6 +52,25 @@ TEST_F(XmlParserTest, DeepDocumentsAreRefusedBeforeParsing)
     text = nested(kMaxXmlDepth + 1);
     EXPECT_FALSE(ParseXmlDocument(beyond, text.data(), text.size()));
     EXPECT_EQ(beyond.FirstChild(), nullptr);
+}
+
+// Grouping children by name takes one pass: a scan per distinct name would
+// take minutes here.
+TEST_F(XmlParserTest, ManyDistinctChildNamesConvertInLinearTime)
+{
+    constexpr int kChildren = 100000;
+    std::string text = "<root>";
+    for (int i = 0; i < kChildren; ++i)
+        text += "<c" + std::to_string(i) + "/>";
+    text += "<c7>again</c7></root>";
+    lua_pushlstring(L(), text.data(), text.size());
+    lua_setglobal(L(), "TEXT");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run("local root = DIVAXmlParser.parseString(TEXT) local n = 0 "
+                  "for name, list in pairs(root.children) do n = n + 1 end "
+                  "assert(n == 100000 and #root.children.c7 == 2 and root.children.c7[2].value == 'again')"),
+              "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #pragma once
 // A zip file mounted in the virtual file system, read through its central
-// directory (in the zip64 layout too). Stored and raw-deflated entries open;
+// directory, in the zip64 layout too. Stored and raw-deflated entries open;
 // other methods are refused. Nothing checks their CRC.
 // The zip file is read with the C runtime on its real path, never through the
 // virtual file system.
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "vfs/MountableArchive.h"
@@ -18,8 +17,6 @@ public:
     static constexpr uint16_t kDeflated = 8;
 
     uint32_t localHeaderOffset = 0;
-    // Set where the directory reader has checked the local header itself.
-    std::optional<uint32_t> dataOffset;
     uint32_t crc32 = 0;
     uint16_t method = 0;  // only stored and deflated entries open
     uint32_t compressedSize = 0;
@@ -42,21 +39,22 @@ public:
     const std::string& ArchivePath() const { return archivePath_; }
 
 private:
+    // The end record's fields, widened to hold the zip64 end record's.
     struct EndRecord {
         uint64_t position = 0;
-        uint16_t thisDisk = 0;
-        uint16_t directoryDisk = 0;
-        uint16_t entriesOnDisk = 0;
-        uint16_t totalEntries = 0;
-        uint32_t directorySize = 0;
-        uint32_t directoryOffset = 0;
+        uint32_t thisDisk = 0;
+        uint32_t directoryDisk = 0;
+        uint64_t entriesOnDisk = 0;
+        uint64_t totalEntries = 0;
+        uint64_t directorySize = 0;
+        uint64_t directoryOffset = 0;
     };
 
     static int FindEndRecord(FILE* file, uint64_t fileSize, EndRecord& record);
+    // Replaces the record's fields with those of the zip64 end record when a
+    // locator precedes the end record; -1 for a locator that leads nowhere.
+    static int ReadZip64EndRecord(FILE* file, EndRecord& record);
     int ReadCentralDirectory(FILE* file, uint64_t fileSize, const EndRecord& record);
-    // The zip64 layout, through minizip's 64-bit reader. Entries beyond what a
-    // 32-bit stream can address are left out.
-    int ReadZip64Directory(const std::string& path);
 
     std::string archivePath_;
 };

@@ -36,17 +36,13 @@ std::unique_ptr<ZipEntryStream> ZipEntryStream::Open(ZipArchive& archive, const 
         return nullptr;
     const uint64_t fileSize = uint64_t(end);
 
-    uint64_t dataOffset;
-    if (entry.dataOffset) {
-        dataOffset = *entry.dataOffset;
-    } else {
-        uint8_t header[kLocalHeaderSize];
-        if (uint64_t(entry.localHeaderOffset) + kLocalHeaderSize > fileSize ||
-            std::fseek(file, long(entry.localHeaderOffset), SEEK_SET) != 0 ||
-            std::fread(header, 1, sizeof header, file) != sizeof header || LoadLE32(header) != kLocalSignature)
-            return nullptr;
-        dataOffset = uint64_t(entry.localHeaderOffset) + kLocalHeaderSize + LoadLE16(header + 26) + LoadLE16(header + 28);
-    }
+    uint8_t header[kLocalHeaderSize];
+    if (uint64_t(entry.localHeaderOffset) + kLocalHeaderSize > fileSize ||
+        std::fseek(file, long(entry.localHeaderOffset), SEEK_SET) != 0 ||
+        std::fread(header, 1, sizeof header, file) != sizeof header || LoadLE32(header) != kLocalSignature)
+        return nullptr;
+    const uint64_t dataOffset =
+        uint64_t(entry.localHeaderOffset) + kLocalHeaderSize + LoadLE16(header + 26) + LoadLE16(header + 28);
     // The data must lie inside the file, and stored data is its own size.
     if (dataOffset + entry.compressedSize > fileSize || dataOffset > UINT32_MAX)
         return nullptr;

@@ -49,6 +49,38 @@ TEST_F(DIVAParserScriptTest, ScriptsLoadRulesParseAndWalkWithCallbacks)
     )"), "");
 }
 
+// A file is read once and parsed in memory: it walks as its text does, at
+// about the same speed (byte-wise reads from the file cost a system call
+// each, many times the parse).
+TEST_F(DIVAParserScriptTest, AFileParsesLikeItsTextAndAsFast)
+{
+    std::string text = "/* sums */ 0";
+    for (int i = 1; text.size() < 200000; ++i)
+        text += i % 5 == 0 ? "\n+ (" + std::to_string(i) + " + 1) // more\n" : "+" + std::to_string(i);
+    temp.WriteFile("sums.txt", text);
+    lua_pushlstring(L(), text.data(), text.size());
+    lua_setglobal(L(), "TEXT");
+    EXPECT_EQ(Run(R"(
+        local p = DIVAParser.new()
+        p:loadRules(T .. "expr.cgt")
+        local events
+        local function record(...) events[#events + 1] = table.concat({ ... }, " ") end
+        p:setCallbacks(record, record, record)
+        local function walk(load, input)
+            events = {}
+            local start = os.clock()
+            load(p, input)
+            local spent = os.clock() - start
+            p:traverse()
+            return table.concat(events, "\n"), spent
+        end
+        local fromFile, fileTime = walk(p.loadFile, T .. "sums.txt")
+        local fromText, textTime = walk(p.loadString, TEXT)
+        assert(#fromFile > 100000 and fromFile == fromText)
+        assert(fileTime < 2 * textTime + 0.05, fileTime .. " s against " .. textTime .. " s")
+    )"), "");
+}
+
 // Each callback gets its own arguments, ids and lines as numbers; a callback
 // set to nil or left out is skipped alone.
 TEST_F(DIVAParserScriptTest, CallbacksGetTheirArgumentsAndNilSkipsOnlyItsOwn)

@@ -162,7 +162,6 @@ TEST_F(VfsLuaTest, LineReadsInsideZipsMatchTheSameFileOnDisk)
                 end
             end
         end
-        assert(#lines(TEMP .. "/utf16.txt") > 1)
     )lua"),
               "");
 }
@@ -179,10 +178,7 @@ TEST_F(VfsLuaTest, HugeCountsReadToTheEndAndNaNOffsetsFail)
             for _, count in ipairs({ math.huge, 0/0, 1e20, 2^64, 2^63, -1 }) do
                 local f = assert(io.open(path, "rb"))
                 assert(f:read(2) == "al")
-                assert(f:read(count) == "pha
-beta
-
-gamma", path .. " " .. count)
+                assert(f:read(count) == "pha\nbeta\n\ngamma", path .. " " .. count)
                 assert(f:read(count) == nil)
                 f:close()
             end

@@ -199,11 +199,11 @@ TEST_F(ZipArchiveTest, Zip64ArchivesMountAndRead)
     VirtualFileSystem& vfs = VirtualFileSystem::Instance();
     const std::string path = temp / "mounted64.zip";
     ASSERT_TRUE(image.WriteTo(path));
-    ASSERT_EQ(vfs.MountVirtualDirectory((temp / "m64").string().c_str(), path.c_str()), 0);
-    VfsFile* file = VfsOpen((temp / "m64/d/big.txt").string().c_str(), "rb");
+    ASSERT_EQ(vfs.MountVirtualDirectory((temp / "m64").c_str(), path.c_str()), 0);
+    VfsFile* file = VfsOpen((temp / "m64/d/big.txt").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     VfsClose(file);
-    vfs.MountVirtualDirectory((temp / "m64").string().c_str(), nullptr);
+    vfs.MountVirtualDirectory((temp / "m64").c_str(), nullptr);
 
     // A zip64 archive split over disks, or with a broken directory, is refused.
     ZipImage split = image;
@@ -215,6 +215,20 @@ TEST_F(ZipArchiveTest, Zip64ArchivesMountAndRead)
     archive = OpenImage(broken, &result);
     EXPECT_EQ(result, -1);
     EXPECT_NE(archive->OpenStream("d/small.txt"), nullptr);  // filed before the fault
+
+    // An entry a 32-bit stream cannot address is left out; a missing zip64
+    // field is a broken directory.
+    const uint32_t extra = image.centralOffsets[0] + 46 + 5;  // after "s.txt"
+    ZipImage huge = image;
+    huge.Patch32(extra + 4 + 4, 1);  // uncompressed size 2^32 + 6
+    archive = OpenImage(huge, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(archive->OpenStream("s.txt"), nullptr);
+    EXPECT_NE(archive->OpenStream("d/big.txt"), nullptr);
+    ZipImage unmarked = image;
+    unmarked.Patch16(extra, 0x0002);
+    OpenImage(unmarked, &result);
+    EXPECT_EQ(result, -1);
 }
 
 void CollectPaths(const ArchiveDirectory& node, const std::string& prefix, std::vector<std::string>& out)

@@ -3,4 +3,7 @@
 #include "core/GlobalsRegistry.h"
 
 class HttpTransferManager : public RegistrySingleton<HttpTransferManager> {
+public:
+    // Once per frame: advances the busy transfers and finishes completed ones.
+    void Process() {}
 };

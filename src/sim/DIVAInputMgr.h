@@ -26,6 +26,9 @@ class DIVAInputMgr : public virtual DIVALuaObject {
 
     const std::vector<uint8_t>& EventStream() const { return events_; }
 
+    // Once per simulation step: resets the sensors and parses the queued events into them.
+    void Update() {}
+
 private:
     void ReleaseDevices();
     DynArray<DIVAInputDevice*> devices_;

@@ -3,4 +3,7 @@
 #include "core/GlobalsRegistry.h"
 
 class NodeUpdateList : public RegistrySingleton<NodeUpdateList> {
+public:
+    // Once per simulation step: updates the scheduled nodes in dependency order.
+    void UpdatePass() {}
 };

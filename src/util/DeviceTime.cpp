@@ -1,17 +1,8 @@
 #include "util/DeviceTime.h"
 
-#include <cstdint>
-
 #include "platform/Clock.h"
 
 double DeviceTimeSeconds()
 {
-    static const double frequency = [] {
-        uint64_t counts = 0;
-        return QueryPerfFrequency(counts) ? double(counts) : 0.0;
-    }();
-    uint64_t count = 0;
-    if (frequency > 0 && QueryPerfCounter(count))
-        return double(count) / frequency;
-    return 0.0;
+    return CurrentClockSource().Seconds();
 }

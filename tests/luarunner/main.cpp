@@ -1,11 +1,14 @@
 // Runs one script test in a fresh engine context. The script fails its test by
 // raising an error (assert) at its top level; the runner then exits non-zero.
+// The engine runs on a fake clock; the test-only global runFrames(n) runs n
+// host updates, each after the clock moved on by one simulation step.
 
 #include <cstdio>
 
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptRuntime.h"
 #include "rez/REZ.h"
+#include "support/FakeClock.h"
 
 namespace {
 
@@ -19,6 +22,15 @@ void PrintAndRemember(const char* text, lua_State* L, int)
     }
 }
 
+FakeClock* runnerClock;
+
+int RunFrames(lua_State* L)
+{
+    lua_Integer frames = luaL_checkinteger(L, 1);
+    RunFramesOneStepEach(*runnerClock, frames > 0 ? uint32_t(frames) : 0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -27,12 +39,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: corvanta_luatest script.lua\n");
         return 2;
     }
+    FakeClock clock;
+    runnerClock = &clock;
     NewEngineContext();
     CurrentEngineContext()->HostPrint = PrintAndRemember;
     ScriptRuntime* runtime = Registry<ScriptRuntime>();
     int status;
     {
         ScopedLuaStackView view = runtime->ScopedStackView();
+        lua_register(view.State(), "runFrames", RunFrames);
         status = luaL_loadfile(view.State(), argv[1]);
         if (status != 0)
             view.WriteTopMessage(nullptr);

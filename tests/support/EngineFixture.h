@@ -1,5 +1,6 @@
 #pragma once
-// A fresh engine context per test, deleted afterwards.
+// A fresh engine context per test, deleted afterwards. The engine's clock is
+// a fake one for the whole test: frames step only as the test moves it on.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptRuntime.h"
 #include "rez/REZ.h"
+#include "support/FakeClock.h"
 
 class EngineTest : public ::testing::Test {
 public:
@@ -28,5 +30,6 @@ public:
         return "";
     }
 
+    FakeClock clock_;  // installed before the context exists, removed after it ended
     int contextId_ = 0;
 };

@@ -47,14 +47,15 @@ private:
 
 class DataIOActionTest : public EngineTest {
 public:
-    // Runs frames (the global `frame` counts them) until `done` is true in
-    // Lua, at most for a few seconds.
+    // Runs frames of one step each (the global `frame` counts them) until
+    // `done` is true in Lua, at most for a few seconds of waiting for the
+    // task thread.
     void RunFramesUntil(const char* done)
     {
         auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!Truthy(done) && std::chrono::steady_clock::now() < deadline) {
             ASSERT_EQ(Run("frame = frame + 1"), "");
-            REZUpdate();
+            RunFramesOneStepEach(clock_, 1);
             std::this_thread::sleep_for(1ms);
         }
         ASSERT_TRUE(Truthy(done)) << done;

@@ -49,13 +49,13 @@ TEST_F(DIVAParserScriptTest, ScriptsLoadRulesParseAndWalkWithCallbacks)
     )"), "");
 }
 
-// A file is read once and parsed in memory: it walks as its text does, at
-// about the same speed (byte-wise reads from the file cost a system call
-// each, many times the parse).
-TEST_F(DIVAParserScriptTest, AFileParsesLikeItsTextAndAsFast)
+// A file is read once and parsed in memory: it walks as its text does, in
+// about the same time. Read byte by byte, every token cost system calls
+// (twice the parse even in a sanitized build, many times in a release one).
+TEST_F(DIVAParserScriptTest, AFileParsesLikeItsTextFromMemory)
 {
     std::string text = "/* sums */ 0";
-    for (int i = 1; text.size() < 200000; ++i)
+    for (int i = 1; text.size() < 100000; ++i)
         text += i % 5 == 0 ? "\n+ (" + std::to_string(i) + " + 1) // more\n" : "+" + std::to_string(i);
     temp.WriteFile("sums.txt", text);
     lua_pushlstring(L(), text.data(), text.size());
@@ -66,18 +66,27 @@ TEST_F(DIVAParserScriptTest, AFileParsesLikeItsTextAndAsFast)
         local events
         local function record(...) events[#events + 1] = table.concat({ ... }, " ") end
         p:setCallbacks(record, record, record)
-        local function walk(load, input)
+        local function walk()
             events = {}
-            local start = os.clock()
-            load(p, input)
-            local spent = os.clock() - start
             p:traverse()
-            return table.concat(events, "\n"), spent
+            return table.concat(events, "\n")
         end
-        local fromFile, fileTime = walk(p.loadFile, T .. "sums.txt")
-        local fromText, textTime = walk(p.loadString, TEXT)
+        -- The fastest of three loads, so a busy machine slows both alike.
+        local function fastest(load, input)
+            local best = math.huge
+            for _ = 1, 3 do
+                local start = os.clock()
+                load(p, input)
+                best = math.min(best, os.clock() - start)
+            end
+            return best
+        end
+        local fileTime = fastest(p.loadFile, T .. "sums.txt")
+        local fromFile = walk()
+        local textTime = fastest(p.loadString, TEXT)
+        local fromText = walk()
         assert(#fromFile > 100000 and fromFile == fromText)
-        assert(fileTime < 2 * textTime + 0.05, fileTime .. " s against " .. textTime .. " s")
+        assert(fileTime < 1.6 * textTime + 0.02, fileTime .. " s against " .. textTime .. " s")
     )"), "");
 }
 

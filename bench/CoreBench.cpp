@@ -12,7 +12,7 @@
 #include "core/ScriptRuntime.h"
 #include "rez/REZ.h"
 #include "util/MemoryStream.h"
-#include "util/TextUtil.h"
+#include "util/TextFormat.h"
 
 namespace {
 

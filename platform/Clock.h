@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 bool QueryPerfCounter(uint64_t& count);
 // Counts per second.
 bool QueryPerfFrequency(uint64_t& frequency);
@@ -23,3 +25,5 @@ public:
 ClockSource& CurrentClockSource();
 // Null puts the system source back. Install only while no frame runs.
 void InstallClockSource(ClockSource* source);
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <ctime>
 
+namespace platform {
+
 bool QueryPerfCounter(uint64_t& count)
 {
     timespec now;
@@ -58,3 +60,5 @@ void InstallClockSource(ClockSource* source)
 {
     installedSource.store(source, std::memory_order_release);
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace platform {
+
 // The documents folder with '/' separators and no trailing slash; empty when
 // the system names none.
 std::string DocumentsFolder();
@@ -10,3 +12,5 @@ std::string DocumentsFolder();
 // Makes one folder whose parent exists; true when the folder exists afterwards
 // (made now or before).
 bool MakeFolder(const std::string& path);
+
+}  // namespace platform

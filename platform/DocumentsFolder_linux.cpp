@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+namespace platform {
+
 namespace {
 
 // A relative value would name a folder that moves with the working directory,
@@ -40,3 +42,5 @@ bool MakeFolder(const std::string& path)
         return true;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+}  // namespace platform

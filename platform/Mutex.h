@@ -5,12 +5,14 @@
 
 #include <memory>
 
-class PlatformMutex {
+namespace platform {
+
+class Mutex {
 public:
-    PlatformMutex();
-    ~PlatformMutex();
-    PlatformMutex(const PlatformMutex&) = delete;
-    PlatformMutex& operator=(const PlatformMutex&) = delete;
+    Mutex();
+    ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
 
     // Waits without time-out.
     void Lock();
@@ -24,14 +26,16 @@ private:
     std::unique_ptr<Handle> handle_;
 };
 
-// Holds a PlatformMutex for one scope.
-class PlatformMutexLock {
+// Holds a Mutex for one scope.
+class MutexLock {
 public:
-    explicit PlatformMutexLock(PlatformMutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
-    ~PlatformMutexLock() { mutex_.Unlock(); }
-    PlatformMutexLock(const PlatformMutexLock&) = delete;
-    PlatformMutexLock& operator=(const PlatformMutexLock&) = delete;
+    explicit MutexLock(Mutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
+    ~MutexLock() { mutex_.Unlock(); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
 
 private:
-    PlatformMutex& mutex_;
+    Mutex& mutex_;
 };
+
+}  // namespace platform

@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 
-struct PlatformMutex::Handle {
+namespace platform {
+
+struct Mutex::Handle {
     pthread_mutex_t mutex;
 };
 
-PlatformMutex::PlatformMutex() : handle_(new Handle)
+Mutex::Mutex() : handle_(new Handle)
 {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
@@ -15,22 +17,24 @@ PlatformMutex::PlatformMutex() : handle_(new Handle)
     pthread_mutexattr_destroy(&attributes);
 }
 
-PlatformMutex::~PlatformMutex()
+Mutex::~Mutex()
 {
     pthread_mutex_destroy(&handle_->mutex);
 }
 
-void PlatformMutex::Lock()
+void Mutex::Lock()
 {
     pthread_mutex_lock(&handle_->mutex);
 }
 
-bool PlatformMutex::TryLock()
+bool Mutex::TryLock()
 {
     return pthread_mutex_trylock(&handle_->mutex) == 0;
 }
 
-bool PlatformMutex::Unlock()
+bool Mutex::Unlock()
 {
     return pthread_mutex_unlock(&handle_->mutex) == 0;
 }
+
+}  // namespace platform

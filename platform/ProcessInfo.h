@@ -4,7 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform {
+
 uint32_t CurrentProcessId();
 uint32_t CurrentThreadId();
 // The machine's name, when it fits in `size` bytes with its terminator.
 bool ComputerName(char* buffer, size_t size);
+
+}  // namespace platform

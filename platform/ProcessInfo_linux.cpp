@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace platform {
+
 uint32_t CurrentProcessId() { return uint32_t(::getpid()); }
 
 uint32_t CurrentThreadId() { return uint32_t(::syscall(SYS_gettid)); }
@@ -22,3 +24,5 @@ bool ComputerName(char* buffer, size_t size)
     }
     return true;
 }
+
+}  // namespace platform

@@ -3,5 +3,9 @@
 
 #include <cstddef>
 
+namespace platform {
+
 // Fills all `count` bytes; false when the source failed.
 bool FillRandomBytes(void* buffer, size_t count);
+
+}  // namespace platform

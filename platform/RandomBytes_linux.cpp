@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 
+namespace platform {
+
 bool FillRandomBytes(void* buffer, size_t count)
 {
     auto* bytes = static_cast<uint8_t*>(buffer);
@@ -20,3 +22,5 @@ bool FillRandomBytes(void* buffer, size_t count)
     }
     return true;
 }
+
+}  // namespace platform

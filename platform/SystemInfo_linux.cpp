@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace platform {
+
 bool ReadSystemRelease(std::string& name, std::string& release)
 {
     utsname system{};
@@ -39,3 +41,5 @@ bool ReadAdapterAddress(uint8_t (&address)[6])
     freeifaddrs(list);
     return found;
 }
+
+}  // namespace platform

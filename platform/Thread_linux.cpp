@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
-struct PlatformThread {
+namespace platform {
+
+struct Thread {
     pthread_t id;
     bool joined;
 };
@@ -11,7 +13,7 @@ namespace {
 
 // Owned by the new thread, so closing the record early cannot pull it away.
 struct StartRecord {
-    PlatformThreadEntry entry;
+    ThreadEntry entry;
     void* argument;
 };
 
@@ -25,10 +27,10 @@ void* RunEntry(void* record)
 
 }  // namespace
 
-PlatformThread* StartPlatformThread(PlatformThreadEntry entry, void* argument)
+Thread* StartThread(ThreadEntry entry, void* argument)
 {
     auto* start = new StartRecord{entry, argument};
-    auto* thread = new PlatformThread{pthread_t(), false};
+    auto* thread = new Thread{pthread_t(), false};
     if (pthread_create(&thread->id, nullptr, &RunEntry, start) != 0) {
         delete start;
         delete thread;
@@ -37,7 +39,7 @@ PlatformThread* StartPlatformThread(PlatformThreadEntry entry, void* argument)
     return thread;
 }
 
-void WaitPlatformThread(PlatformThread* thread)
+void WaitThread(Thread* thread)
 {
     if (!thread || thread->joined)
         return;
@@ -45,7 +47,7 @@ void WaitPlatformThread(PlatformThread* thread)
     thread->joined = true;
 }
 
-void ClosePlatformThread(PlatformThread* thread)
+void CloseThread(Thread* thread)
 {
     if (!thread)
         return;
@@ -53,3 +55,5 @@ void ClosePlatformThread(PlatformThread* thread)
         pthread_detach(thread->id);
     delete thread;
 }
+
+}  // namespace platform

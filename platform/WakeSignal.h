@@ -1,11 +1,16 @@
 #pragma once
+
+namespace platform {
+
 // A one-shot wake-up between threads: Raise sets it, Wait blocks until it is
 // set and clears it. A raise that comes before the wait is not lost.
 
-struct PlatformWakeSignal;
+struct WakeSignal;
 
 // Null when the system has none to give.
-PlatformWakeSignal* CreatePlatformWakeSignal();
-void DestroyPlatformWakeSignal(PlatformWakeSignal* signal);
-void RaisePlatformWakeSignal(PlatformWakeSignal* signal);
-void WaitPlatformWakeSignal(PlatformWakeSignal* signal);
+WakeSignal* CreateWakeSignal();
+void DestroyWakeSignal(WakeSignal* signal);
+void RaiseWakeSignal(WakeSignal* signal);
+void WaitWakeSignal(WakeSignal* signal);
+
+}  // namespace platform

@@ -2,18 +2,20 @@
 
 #include <pthread.h>
 
-struct PlatformWakeSignal {
+namespace platform {
+
+struct WakeSignal {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t condition = PTHREAD_COND_INITIALIZER;
     bool raised = false;
 };
 
-PlatformWakeSignal* CreatePlatformWakeSignal()
+WakeSignal* CreateWakeSignal()
 {
-    return new PlatformWakeSignal;
+    return new WakeSignal;
 }
 
-void DestroyPlatformWakeSignal(PlatformWakeSignal* signal)
+void DestroyWakeSignal(WakeSignal* signal)
 {
     if (!signal)
         return;
@@ -22,7 +24,7 @@ void DestroyPlatformWakeSignal(PlatformWakeSignal* signal)
     delete signal;
 }
 
-void RaisePlatformWakeSignal(PlatformWakeSignal* signal)
+void RaiseWakeSignal(WakeSignal* signal)
 {
     pthread_mutex_lock(&signal->mutex);
     signal->raised = true;
@@ -30,7 +32,7 @@ void RaisePlatformWakeSignal(PlatformWakeSignal* signal)
     pthread_mutex_unlock(&signal->mutex);
 }
 
-void WaitPlatformWakeSignal(PlatformWakeSignal* signal)
+void WaitWakeSignal(WakeSignal* signal)
 {
     pthread_mutex_lock(&signal->mutex);
     while (!signal->raised)
@@ -38,3 +40,5 @@ void WaitPlatformWakeSignal(PlatformWakeSignal* signal)
     signal->raised = false;
     pthread_mutex_unlock(&signal->mutex);
 }
+
+}  // namespace platform

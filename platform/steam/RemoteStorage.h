@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 class RemoteStorage {
 public:
     virtual ~RemoteStorage() = default;
@@ -23,3 +25,5 @@ RemoteStorage* SteamRemoteStorage();
 
 // Points the stand-in at a folder that plays the cloud; null: not running.
 void SetRemoteStorageFolder(const char* folder);
+
+}  // namespace platform

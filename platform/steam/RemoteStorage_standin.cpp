@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+
 namespace {
 
 // Cloud files are named without folders: a name that holds a separator or
@@ -87,3 +89,5 @@ void SetRemoteStorageFolder(const char* folder)
     else
         storage.reset();
 }
+
+}  // namespace platform

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "data/QORVPersistentStorage.h"
+#include "vfs/UserFolders.h"
 #include "vfs/VfsFile.h"
 #include "vfs/VirtualFileSystem.h"
 
@@ -149,6 +149,28 @@ bool ArgumentSignature(const char* format, std::string& signature)
     return true;
 }
 
+// Forwards the log calls of every layer to the current context's manager.
+class ManagerSink final : public LogSink {
+public:
+    void Text(lua_State* L, const char* format, va_list args) override
+    {
+        if (DIVALogMgr* manager = CurrentLogMgr())
+            manager->WriteText(L, format, args);
+    }
+    void Message(lua_State* L, uint32_t id, va_list args) override
+    {
+        if (DIVALogMgr* manager = CurrentLogMgr())
+            manager->WriteMessage(L, id, args);
+    }
+    void Console(const char* format, va_list args) override
+    {
+        if (DIVALogMgr* manager = CurrentLogMgr())
+            manager->WriteConsoleV(format, args);
+    }
+};
+
+ManagerSink gManagerSink;
+
 // A script-given name stays inside the logs folder: relative, with no ".."
 // part, and naming something below the folder.
 bool StaysInsideFolder(const char* name)
@@ -222,6 +244,7 @@ void LogFile::Flush()
 DIVALogMgr::DIVALogMgr()
 {
     DeclareTypeRecord<DIVALogMgr, DIVALuaObject>(this);
+    SetLogSink(&gManagerSink);
 }
 
 DIVALogMgr::~DIVALogMgr()
@@ -344,12 +367,12 @@ bool DIVALogMgr::StartLogFile(const char* name)
         LogText(nullptr, "Log file \"%s\" refused: the name must stay inside the logs folder", name ? name : "");
         return false;
     }
-    if (!QORVPersistentStorage::CreateLogsFolder()) {
+    if (!UserFolders::CreateLogs()) {
         LogText(nullptr, "Unable to open log file \"%s\": no logs folder at \"%s\"", name,
-                QORVPersistentStorage::GetLogsFolder().c_str());
+                UserFolders::Logs().c_str());
         return false;
     }
-    std::string path = QORVPersistentStorage::GetLogsFolder() + "/" + name;
+    std::string path = UserFolders::Logs() + "/" + name;
     // The open log stays open until the new one is; its buffered lines go out
     // now, or they would land in the new file should it be the same one.
     if (logFile_)
@@ -475,42 +498,6 @@ void PublishLogMessageIds(LuaStackView& view)
 {
     for (const DefaultMessage& message : kDefaultMessages)
         view.WriteFieldUnsigned(message.name, message.id);
-}
-
-void LogText(lua_State* L, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    LogTextV(L, format, args);
-    va_end(args);
-}
-
-void LogTextV(lua_State* L, const char* format, va_list args)
-{
-    if (DIVALogMgr* manager = CurrentLogMgr())
-        manager->WriteText(L, format, args);
-}
-
-void LogById(lua_State* L, uint32_t id, ...)
-{
-    DIVALogMgr* manager = CurrentLogMgr();
-    if (!manager)
-        return;
-    va_list args;
-    va_start(args, id);
-    manager->WriteMessage(L, id, args);
-    va_end(args);
-}
-
-void ConsolePrint(const char* format, ...)
-{
-    DIVALogMgr* manager = CurrentLogMgr();
-    if (!manager)
-        return;
-    va_list args;
-    va_start(args, format);
-    manager->WriteConsoleV(format, args);
-    va_end(args);
 }
 
 bool LuaParamTypeCheckEnabled()

@@ -2,8 +2,8 @@
 // The engine's log: free text and numbered, registered messages, written to
 // the console and, once a log file is open, to that file with a time stamp.
 // With a Lua state at hand a message is framed by a separator line and
-// followed by the Lua traceback. The free functions below are used
-// everywhere; they do nothing while the current context has no log manager.
+// followed by the Lua traceback. The calls of util/Log.h reach the current
+// context's log manager; they do nothing while it has none.
 
 #include <cstdarg>
 #include <cstdint>
@@ -14,46 +14,11 @@
 
 #include "core/DIVALuaObject.h"
 #include "core/ScriptClassHolder.h"
+#include "util/Log.h"
 
 struct VfsFile;
 
 struct lua_State;
-
-enum LogLevel : uint32_t {
-    LOG_NONE = 0,
-    LOG_ERROR = 1,
-    LOG_WARNING = 2,
-    LOG_STATUS = 3,
-};
-
-// Ids of the default messages; the suffix letters name their arguments.
-enum : uint32_t {
-    DIVA_BadCast_DS = 0,
-    DIVA_FileNotFound_S = 1,
-    DIVA_FunctionDeprecated_S = 2,
-    DIVA_IndexNoReserved = 3,
-    DIVA_IndexOutOfRange_DDD = 4,
-    DIVA_NewIsUnsupported = 5,
-    DIVA_ParamTypeMismatch = 6,
-    DIVA_ParamTypeMismatch_DSS = 7,
-    DIVAAction_Profile_PSFF = 8,
-    DIVABox2DBody_InvalidVertexCount_D = 9,
-    DIVABox2DBody_MissingInstance = 10,
-    DIVABox2DFixture_MissingInstance = 11,
-    DIVABox2DJoint_MissingInstance = 12,
-    DIVABox2DWorld_IsLocked = 13,
-    DIVAGfxDevice_OpenGLError_S = 14,
-    DIVAGfxResource_MissingDevice = 15,
-    DIVANode_AttributeNotFound = 16,
-    DIVAShader_ShaderInfoLog_S = 17,
-    DIVAGfx_MemoryUse_SDFS = 18,
-    DIVATexture_NoFramebuffer = 19,
-    DIVATexture_NonPowerOfTwo_SDD = 20,
-    DIVA_LuaStateCustomMsg = 21,
-    DIVA_FmodError = 22,
-    DIVA_TwitchError = 23,
-    DIVA_FontError_S = 24,
-};
 
 struct LogMessageEntry {
     uint32_t level;
@@ -157,11 +122,6 @@ private:
 void RegisterDefaultLogMessages();
 // Stores the default message ids as constants into the class table on top.
 void PublishLogMessageIds(LuaStackView& view);
-
-void LogText(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void LogTextV(lua_State* L, const char* format, va_list args);
-void LogById(lua_State* L, uint32_t id, ...);
-void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // True when the path names an existing file that is not a folder; otherwise
 // logs the file-not-found message with the path's absolute form.

@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "core/DIVALogMgr.h"
+#include "util/Log.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptRuntime.h"
 #include "util/Base64EncodeStream.h"

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "core/DIVALogMgr.h"
+#include "util/Log.h"
 #include "platform/ProcessInfo.h"
 #include "vfs/VfsFile.h"
 
@@ -174,11 +174,11 @@ bool QORVProfiler::OpenTrace()
     slots_.Reset();
     file_.Print("{\"traceEvents\":[\n");
     char computer[16];
-    if (ComputerName(computer, sizeof computer))
+    if (platform::ComputerName(computer, sizeof computer))
         file_.Print("{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":%u,\"tid\":%u,\"args\":{\"name\":\"%s\"}},\n",
-                    CurrentProcessId(), CurrentThreadId(), JsonEscaped(computer).c_str());
+                    platform::CurrentProcessId(), platform::CurrentThreadId(), JsonEscaped(computer).c_str());
     file_.Print("{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":%u,\"tid\":%u,\"args\":{\"name\":\"%s\"}},\n",
-                CurrentProcessId(), CurrentThreadId(), "Main");
+                platform::CurrentProcessId(), platform::CurrentThreadId(), "Main");
     timer_.Restart();
     recording_ = true;
     return true;
@@ -190,7 +190,7 @@ void QORVProfiler::CloseTrace()
         return;
     recording_ = false;
     file_.Print("{\"name\":\"%s\",\"pid\":%u,\"tid\":%u,\"ts\":%f,\"ph\":\"I\",\"s\":\"g\"}\n", "end",
-                CurrentProcessId(), CurrentThreadId(), timer_.ElapsedMicroseconds());
+                platform::CurrentProcessId(), platform::CurrentThreadId(), timer_.ElapsedMicroseconds());
     file_.Print("]}");
     file_.Close();
 }
@@ -204,7 +204,7 @@ uint32_t QORVProfiler::EnterScope(const char* name, const char* path, uint32_t l
     slot->name = name ? name : "";
     slot->threadId = threadId;
     file_.Print("{\"name\":\"%s\",\"pid\":%u,\"tid\":%u,\"ts\":%f,\"ph\":\"B\",", JsonEscaped(name).c_str(),
-                CurrentProcessId(), threadId, timer_.ElapsedMicroseconds());
+                platform::CurrentProcessId(), threadId, timer_.ElapsedMicroseconds());
     file_.Print("\"args\":{\"src_file\":\"%s\",\"src_line\":%u}},\n", JsonEscaped(FileNamePart(path)).c_str(),
                 line);
     return index;
@@ -218,7 +218,7 @@ void QORVProfiler::LeaveScope(uint32_t index)
     if (!slot)
         return;
     file_.Print("{\"name\":\"%s\",\"pid\":%u,\"tid\":%u,\"ts\":%f,\"ph\":\"E\"},\n",
-                JsonEscaped(slot->name.c_str()).c_str(), CurrentProcessId(), slot->threadId,
+                JsonEscaped(slot->name.c_str()).c_str(), platform::CurrentProcessId(), slot->threadId,
                 timer_.ElapsedMicroseconds());
     slots_.Release(index);
 }
@@ -227,8 +227,8 @@ void QORVProfiler::WriteStateEvent(const char* name, char phase, uint32_t thread
 {
     if (!recording_)
         return;
-    file_.Print("{\"name\":\"%s\",\"pid\":%u,\"tid\":%u,\"ts\":%f,\"ph\":\"%c\"},\n", name, CurrentProcessId(),
-                threadId, timer_.ElapsedMicroseconds(), phase);
+    file_.Print("{\"name\":\"%s\",\"pid\":%u,\"tid\":%u,\"ts\":%f,\"ph\":\"%c\"},\n", name,
+                platform::CurrentProcessId(), threadId, timer_.ElapsedMicroseconds(), phase);
 }
 
 void QORVProfiler::CoroutineCreated(uint32_t threadId)
@@ -347,7 +347,7 @@ void QORVProfiler::PublishScriptConstants(LuaStackView& view)
 
 ProfileScope::ProfileScope(QORVProfiler* profiler, const char* name, const char* path, uint32_t line)
     : profiler_(profiler),
-      slot_(profiler && profiler->IsRecording() ? profiler->EnterScope(name, path, line, CurrentThreadId())
+      slot_(profiler && profiler->IsRecording() ? profiler->EnterScope(name, path, line, platform::CurrentThreadId())
                                                 : QORVProfiler::kNoSlot)
 {
 }

@@ -5,6 +5,7 @@
 #include "util/Base64DecodeStream.h"
 #include "util/MemoryStream.h"
 #include "util/TextUtil.h"
+#include "vfs/BufferFiles.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ int DIVADataBuffer::load(lua_State* L)
     if (!self)
         return 0;
     const char* path = FileNameArgument(L, 2);
-    lua_pushboolean(L, path && self->Load(path));
+    lua_pushboolean(L, path && LoadBufferFile(*self, path));
     return 1;
 }
 
@@ -190,7 +191,7 @@ int DIVADataBuffer::save(lua_State* L)
     if (!self)
         return 0;
     const char* path = FileNameArgument(L, 2);
-    lua_pushboolean(L, path && self->Save(path));
+    lua_pushboolean(L, path && SaveBufferFile(*self, path));
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "data/DIVADataBuffer.h"
 #include "sim/DIVASim.h"
 #include "util/LockedByteBuffer.h"
+#include "vfs/BufferFiles.h"
 
 void CallbackTask::Publish()
 {
@@ -24,9 +25,9 @@ void FileIoTask::Execute()
 {
     const auto stopping = [this] { return Thread().StopRequested(); };
     if (buffer_ && mode_ == MODE_LOAD)
-        buffer_->Load(fileName_.c_str(), stopping);
+        LoadBufferFile(*buffer_, fileName_.c_str(), stopping);
     else if (buffer_ && mode_ == MODE_SAVE)
-        buffer_->Save(fileName_.c_str(), stopping);
+        SaveBufferFile(*buffer_, fileName_.c_str(), stopping);
     mode_ = MODE_NONE;
 }
 

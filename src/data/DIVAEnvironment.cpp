@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "core/DIVALogMgr.h"
+#include "util/Log.h"
 #include "core/ScriptRuntime.h"
 #include "platform/SystemInfo.h"
-#include "data/QORVPersistentStorage.h"
 #include "util/Guid.h"
 #include "util/Md5DigestStream.h"
+#include "vfs/UserFolders.h"
 #include "vfs/VfsFileStream.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string HexDigest(const std::array<uint8_t, 16>& digest)
 std::string DeviceId()
 {
     uint8_t address[6] = {};
-    ReadAdapterAddress(address);
+    platform::ReadAdapterAddress(address);
     char text[13];
     std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", address[0], address[1], address[2],
                   address[3], address[4], address[5]);
@@ -52,7 +52,7 @@ std::string SystemVersion()
 {
     std::string name;
     std::string release;
-    if (!ReadSystemRelease(name, release))
+    if (!platform::ReadSystemRelease(name, release))
         return "LinuxUnknown";
     return name + " " + release;
 }
@@ -192,7 +192,7 @@ void DIVAEnvironment::FillSystemValues()
     SetStringValue("udid", DeviceId().c_str());
     // Without a documents folder the value stays unset rather than naming a
     // folder at the root.
-    std::string documents = QORVPersistentStorage::GetDocumentsFolder();
+    std::string documents = UserFolders::Documents();
     if (!documents.empty())
         SetStringValue("documentDirectory", documents.c_str());
     SetStringValue("osVersion", SystemVersion().c_str());

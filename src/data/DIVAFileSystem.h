@@ -29,12 +29,3 @@ class DIVAFileSystem : public virtual DIVALuaObject {
     static int rename(lua_State* L);
     static int setWorkingDirectory(lua_State* L);
 };
-
-// Copies a file, or a folder tree into `destination`. Symbolic links inside a
-// copied tree are skipped, never followed.
-bool CopyPath(const char* source, const char* destination);
-// Removes an empty folder, or with `deleteFiles`/`recurse` its files and
-// subfolders first. A symbolic link inside the tree is removed itself, never
-// followed; a link named as the tree is removed as the link.
-bool RemoveDirectoryTree(const char* path, bool deleteFiles, bool recurse);
-bool RemoveFile(const char* path);

@@ -4,6 +4,7 @@
 
 #include "data/DIVADataBuffer.h"
 #include "util/ByteOrder.h"
+#include "vfs/BufferFiles.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool DIVATextBundle::LoadFromFile(const char* path)
     if (!path)
         return false;
     DIVADataBuffer file;
-    return file.Load(path) && LoadFromBuffer(file);
+    return LoadBufferFile(file, path) && LoadFromBuffer(file);
 }
 
 bool DIVATextBundle::LoadFromBytes(const void* bytes, size_t length)

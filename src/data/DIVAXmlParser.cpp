@@ -11,6 +11,7 @@
 
 #include "core/DIVALogMgr.h"
 #include "util/LockedByteBuffer.h"
+#include "vfs/BufferFiles.h"
 
 namespace {
 
@@ -293,7 +294,7 @@ int DIVAXmlParser::parseFile(lua_State* L)
         return 0;
     TiXmlDocument document;
     LockedByteBuffer file;
-    if (file.Load(path)) {
+    if (LoadBufferFile(file, path)) {
         LockedBytes bytes(file);
         std::string text;
         if (bytes.Size())

@@ -3,20 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/DocumentsFolder.h"
 #include "platform/steam/RemoteStorage.h"
+#include "vfs/UserFolders.h"
 #include "vfs/VfsFile.h"
 #include "vfs/VirtualFileSystem.h"
 
 namespace {
-
-// A path under the documents folder, or empty when there is none: a missing
-// documents folder must not turn the game's folders into paths at the root.
-std::string UnderDocuments(const char* tail)
-{
-    std::string documents = DocumentsFolder();
-    return documents.empty() ? documents : documents + tail;
-}
 
 // A script's name stays inside its type's folder: relative, and no ".."
 // component. Further folders in it are allowed (and not created).
@@ -44,7 +36,7 @@ const char* ReadText(lua_State* L, int index)
 
 std::optional<std::string> LoadFromCloud(const char* name)
 {
-    RemoteStorage* remote = SteamRemoteStorage();
+    platform::RemoteStorage* remote = platform::SteamRemoteStorage();
     if (!remote || !remote->FileExists(name))
         return std::nullopt;
     int32_t size = remote->GetFileSize(name);
@@ -91,31 +83,7 @@ std::optional<std::string> LoadFromDisk(const std::string& path)
 QORVPersistentStorage::QORVPersistentStorage()
 {
     DeclareTypeRecord<QORVPersistentStorage, DIVALuaObject>(this);
-    if (GetDocumentsFolder().empty())
-        return;
-    for (const std::string& folder : {GetCompanyFolder(), GetGameFolder(), GetLogsFolder(), GetSavesFolder(),
-                                      GetSettingsFolder(), GetSnapshotsFolder()})
-        MakeFolder(folder);
-}
-
-std::string QORVPersistentStorage::GetDocumentsFolder() { return DocumentsFolder(); }
-std::string QORVPersistentStorage::GetCompanyFolder() { return UnderDocuments("/Qorv"); }
-std::string QORVPersistentStorage::GetGameFolder() { return UnderDocuments("/Qorv/Corvanta"); }
-std::string QORVPersistentStorage::GetLogsFolder() { return UnderDocuments("/Qorv/Corvanta/logs"); }
-std::string QORVPersistentStorage::GetSavesFolder() { return UnderDocuments("/Qorv/Corvanta/saves"); }
-std::string QORVPersistentStorage::GetSettingsFolder() { return UnderDocuments("/Qorv/Corvanta/settings"); }
-std::string QORVPersistentStorage::GetSnapshotsFolder() { return UnderDocuments("/Qorv/Corvanta/snapshots"); }
-
-bool QORVPersistentStorage::CreateLogsFolder()
-{
-    std::string logs = GetLogsFolder();
-    if (logs.empty())
-        return false;
-    // A fresh account may have no documents folder yet.
-    MakeFolder(GetDocumentsFolder());
-    MakeFolder(GetCompanyFolder());
-    MakeFolder(GetGameFolder());
-    return MakeFolder(logs);
+    UserFolders::CreateAll();
 }
 
 std::optional<std::string> QORVPersistentStorage::StoredFilePath(uint32_t type, const char* name)
@@ -124,9 +92,9 @@ std::optional<std::string> QORVPersistentStorage::StoredFilePath(uint32_t type, 
         return std::nullopt;
     std::string folder;
     if (type == PST_Settings)
-        folder = GetSettingsFolder();
+        folder = UserFolders::Settings();
     else if (type == PST_SaveGame)
-        folder = GetSavesFolder();
+        folder = UserFolders::Saves();
     else
         return std::string();
     if (folder.empty())
@@ -144,7 +112,7 @@ bool QORVPersistentStorage::SaveFile(uint32_t type, const char* name, const char
         return false;
     size_t length = std::strlen(data);
     if (type == PST_SaveGame && cloud && length <= size_t(INT32_MAX)) {
-        RemoteStorage* remote = SteamRemoteStorage();
+        platform::RemoteStorage* remote = platform::SteamRemoteStorage();
         if (remote && remote->FileWrite(name, data, int32_t(length)))
             return true;
     }
@@ -194,13 +162,13 @@ void QORVPersistentStorage::PublishScriptConstants(LuaStackView& view)
 
 int QORVPersistentStorage::getGameFolder(lua_State* L)
 {
-    lua_pushstring(L, GetGameFolder().c_str());
+    lua_pushstring(L, UserFolders::Game().c_str());
     return 1;
 }
 
 int QORVPersistentStorage::getScreenCaptureFolder(lua_State* L)
 {
-    lua_pushstring(L, GetSnapshotsFolder().c_str());
+    lua_pushstring(L, UserFolders::Snapshots().c_str());
     return 1;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
-// The user's folders of the game: settings, saves and the engine's log files
-// live under the documents folder. Every path is computed afresh on each use,
-// so a change of the documents location is followed. Saved games go to the
-// store's cloud when its client runs, else to the local saves folder.
+// Settings and saved games in the user's folders of the game. Saved games go
+// to the store's cloud when its client runs, else to the local saves folder.
 
 #include <cstdint>
 #include <optional>
@@ -22,20 +20,6 @@ class QORVPersistentStorage : public virtual DIVALuaObject {
     // Makes the company, game, logs, saves, settings and snapshots folders
     // where missing; failures are passed over.
     QORVPersistentStorage();
-
-    // Each path has '/' separators and no trailing slash. All are empty when
-    // the system names no documents folder.
-    static std::string GetDocumentsFolder();
-    static std::string GetCompanyFolder();
-    static std::string GetGameFolder();
-    static std::string GetLogsFolder();
-    static std::string GetSavesFolder();
-    static std::string GetSettingsFolder();
-    static std::string GetSnapshotsFolder();
-
-    // Makes the documents, company, game and logs folders where missing; true
-    // when the logs folder exists afterwards.
-    static bool CreateLogsFolder();
 
     // The path of a stored file: "" for a type other than the two, none for
     // a name that would leave its folder or a path too long for the buffer.

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "core/DIVALogMgr.h"
+#include "util/Log.h"
 #include "animation/QORVAnimBuild.h"
 #include "animation/QORVAnimDef.h"
 #include "animation/QORVAnimDefX.h"
@@ -12,7 +12,7 @@
 #include "gfx/QORVSurface.h"
 #include "gfx/QORVTexture.h"
 #include "util/ByteOrder.h"
-#include "util/TextUtil.h"
+#include "util/TextFormat.h"
 #include "vfs/VfsFile.h"
 
 namespace {

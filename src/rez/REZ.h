@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rez/DisplaySettings.h"
+#include "core/HostServices.h"
 
 struct lua_State;
 class GlobalsRegistry;
@@ -44,19 +44,3 @@ void HostPrintF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void InstallWheelSensor();
 void SetGfxViewRect(int width, int height, int x, int y);
 void SetEnvironmentInt64(const char* key, uint64_t value);
-
-// Calls a host service the way every engine caller must: the current
-// context's slot, or the no-context default; nothing when that is empty.
-void CallHostPrint(const char* text, lua_State* L, int reserved);
-bool HasHostPrint();
-void CallHostEnterFullscreen();
-void CallHostExitFullscreen();
-void CallHostOpenWindow(const char* title, const DisplaySettings* settings);
-void CallHostShowConsole(int show);
-void CallHostSetSimStep(double step);
-// False in `provided` when the current context's slot is empty.
-DisplaySettings CallHostGetDisplayMode(bool* provided = nullptr);
-bool CallHostSetDisplayMode(const DisplaySettings& settings, bool* provided = nullptr);
-void CallHostSetCursor(int cursor);
-void CallHostShutdown();
-void* CurrentHostRecord();

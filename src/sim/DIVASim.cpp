@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/DIVALogMgr.h"
+#include "core/HostServices.h"
 #include "core/ScriptRuntime.h"
 #include "platform/Clock.h"
-#include "rez/REZ.h"
 #include "services/HttpTransferManager.h"
 #include "sim/DIVAActionMgr.h"
 #include "sim/DIVAInputMgr.h"
@@ -108,7 +108,7 @@ void DIVASim::RunFrame()
             const double s0 = DeviceTimeSeconds();
             const double remaining = budget - step;
             while (remaining - (DeviceTimeSeconds() - s0) > kSoakMargin)
-                CurrentClockSource().SleepMilliseconds(1);
+                platform::CurrentClockSource().SleepMilliseconds(1);
         }
     }
 

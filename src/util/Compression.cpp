@@ -8,7 +8,6 @@
 
 #include "util/FixedBufferStream.h"
 #include "util/MemoryStream.h"
-#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -125,9 +124,7 @@ int InflateToArray(const void* data, uint32_t length, DynArray<uint8_t>& array)
 
 const char* ZpipeErrorText(int code)
 {
-    VfsFile* err = VfsStderr();
-    if (err && !err->isArchive && err->file)
-        std::fputs("zpipe: ", err->file);
+    std::fputs("zpipe: ", stderr);
     switch (code) {
     case Z_VERSION_ERROR:
         return "zpipe: zlib version mismatch!";
@@ -138,9 +135,9 @@ const char* ZpipeErrorText(int code)
     case Z_STREAM_ERROR:
         return "zpipe: invalid compression level";
     case Z_ERRNO:
-        if (VfsFile* in = VfsStdin(); in && !in->isArchive && in->file && std::ferror(in->file))
+        if (std::ferror(stdin))
             return "zpipe: error reading stdin";
-        if (VfsFile* out = VfsStdout(); out && VfsError(out))
+        if (std::ferror(stdout))
             return "zpipe: error writing stdout";
         return "zpipe: ok";
     default:

@@ -1,7 +1,7 @@
 #include "util/DeflateStream.h"
 
 #include "util/Compression.h"
-#include "util/TextUtil.h"
+#include "util/TextFormat.h"
 
 namespace {
 

@@ -4,5 +4,5 @@
 
 double DeviceTimeSeconds()
 {
-    return CurrentClockSource().Seconds();
+    return platform::CurrentClockSource().Seconds();
 }

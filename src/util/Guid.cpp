@@ -21,7 +21,7 @@ void WritePadding(std::ostream& stream, std::streamsize count, char fill)
 
 bool RandomSource::Fill(uint8_t (&bytes)[16])
 {
-    FillFunction fill = fillOverride ? fillOverride : &FillRandomBytes;
+    FillFunction fill = fillOverride ? fillOverride : &platform::FillRandomBytes;
     return fill(bytes, sizeof bytes);
 }
 

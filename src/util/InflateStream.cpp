@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "util/Compression.h"
-#include "util/TextUtil.h"
+#include "util/TextFormat.h"
 
 namespace {
 

@@ -11,11 +11,10 @@
 #include "util/FixedBufferStream.h"
 #include "util/InflateStream.h"
 #include "util/MemoryStream.h"
-#include "vfs/VfsFileStream.h"
 
 LockedByteBuffer::~LockedByteBuffer()
 {
-    PlatformMutexLock hold(mutex_);
+    platform::MutexLock hold(mutex_);
     bytes_.Clear();
 }
 
@@ -40,7 +39,7 @@ void LockedByteBuffer::Unlock()
 
 bool LockedByteBuffer::SetBytes(const void* block, uint32_t length)
 {
-    PlatformMutexLock hold(mutex_);
+    platform::MutexLock hold(mutex_);
     if (handedOut_ != 0)
         return false;
     DynArray<uint8_t> copy;
@@ -57,7 +56,7 @@ bool LockedByteBuffer::SetBytes(const void* block, uint32_t length)
 
 bool LockedByteBuffer::Clear()
 {
-    PlatformMutexLock hold(mutex_);
+    platform::MutexLock hold(mutex_);
     if (handedOut_ != 0)
         return false;
     bytes_.Clear();
@@ -66,7 +65,7 @@ bool LockedByteBuffer::Clear()
 
 uint32_t LockedByteBuffer::GetSize()
 {
-    PlatformMutexLock hold(mutex_);
+    platform::MutexLock hold(mutex_);
     return bytes_.Count();
 }
 
@@ -84,25 +83,24 @@ bool LockedByteBuffer::Acquire(const WaitAbandoned& abandoned)
     return true;
 }
 
-bool LockedByteBuffer::Load(const char* path, const WaitAbandoned& abandoned)
+bool LockedByteBuffer::Load(StreamBase& source, const WaitAbandoned& abandoned)
 {
-    VfsFileStream file;
-    if (!file.Open(path, VfsFileStream::READ) || !Acquire(abandoned))
+    if (!Acquire(abandoned))
         return false;
-    const bool loaded = ReadAll(file);
+    const bool loaded = ReadAll(source);
     mutex_.Unlock();
     return loaded;
 }
 
-bool LockedByteBuffer::ReadAll(VfsFileStream& file)
+bool LockedByteBuffer::ReadAll(StreamBase& source)
 {
     if (handedOut_ != 0)
         return false;
     DynArray<uint8_t> loaded;
     try {
-        loaded.Init(file.GetLength());
+        loaded.Init(source.GetLength());
         // A file that gave fewer bytes than its length keeps no unread tail.
-        const uint32_t got = file.ReadBytes(loaded.Data(), loaded.Count());
+        const uint32_t got = source.ReadBytes(loaded.Data(), loaded.Count());
         if (got != loaded.Count())
             loaded.Resize(got);
     } catch (const std::bad_alloc&) {
@@ -112,21 +110,20 @@ bool LockedByteBuffer::ReadAll(VfsFileStream& file)
     return true;
 }
 
-bool LockedByteBuffer::Save(const char* path, const WaitAbandoned& abandoned)
+bool LockedByteBuffer::Save(const OpenDestination& open, const WaitAbandoned& abandoned)
 {
-    // The mutex first: a save given up must not have emptied the file.
     if (!Acquire(abandoned))
         return false;
-    VfsFileStream file;
-    const bool saved = file.Open(path, VfsFileStream::READ_WRITE_NEW) && WriteAll(file);
+    std::unique_ptr<StreamBase> destination = open();
+    const bool saved = destination && WriteAll(*destination);
     mutex_.Unlock();
     return saved;
 }
 
-bool LockedByteBuffer::WriteAll(VfsFileStream& file)
+bool LockedByteBuffer::WriteAll(StreamBase& destination)
 {
-    const uint32_t written = file.WriteBytes(bytes_.Data(), bytes_.Count());
-    return written == bytes_.Count() && file.Flush() == 0;
+    const uint32_t written = destination.WriteBytes(bytes_.Data(), bytes_.Count());
+    return written == bytes_.Count() && destination.Flush() == 0;
 }
 
 bool LockedByteBuffer::ReplaceWith(MemoryStream& stream)
@@ -146,7 +143,7 @@ bool LockedByteBuffer::ReplaceWith(MemoryStream& stream)
 
 bool LockedByteBuffer::ApplyWriteFilter(FilterStream& filter)
 {
-    PlatformMutexLock hold(mutex_);
+    platform::MutexLock hold(mutex_);
     if (handedOut_ != 0)
         return false;
     MemoryStream output;
@@ -156,7 +153,7 @@ bool LockedByteBuffer::ApplyWriteFilter(FilterStream& filter)
 
 bool LockedByteBuffer::ApplyReadFilter(FilterStream& filter)
 {
-    PlatformMutexLock hold(mutex_);
+    platform::MutexLock hold(mutex_);
     if (handedOut_ != 0)
         return false;
     MemoryStream output;

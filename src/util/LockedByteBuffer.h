@@ -10,13 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/Mutex.h"
 #include "util/DynArray.h"
 
 class FilterStream;
 class MemoryStream;
-class VfsFileStream;
+class StreamBase;
 
 class LockedByteBuffer {
 public:
@@ -41,12 +42,15 @@ public:
     // thread joining it may be the one holding the bytes.
     using WaitAbandoned = std::function<bool()>;
 
-    // Through the virtual file system. Load keeps exactly the bytes the file
-    // gave; false, with the bytes unchanged, when it does not open. Save
-    // replaces the file (making missing folders) and is true only when every
-    // byte was written. Both are false when their wait was given up.
-    bool Load(const char* path, const WaitAbandoned& abandoned = nullptr);
-    bool Save(const char* path, const WaitAbandoned& abandoned = nullptr);
+    // Save opens its destination only once it holds the mutex: a save given
+    // up must not have emptied the file. Null: the destination did not open.
+    using OpenDestination = std::function<std::unique_ptr<StreamBase>()>;
+
+    // Load keeps exactly the bytes the stream gave. Save is true only when
+    // every byte was written and flushed. Both are false, with the bytes and
+    // the destination unchanged, when their wait was given up.
+    bool Load(StreamBase& source, const WaitAbandoned& abandoned = nullptr);
+    bool Save(const OpenDestination& open, const WaitAbandoned& abandoned = nullptr);
 
     // Writes all bytes through the filter into a memory stream, or reads
     // everything the filter yields from the bytes, and keeps the result. A
@@ -64,12 +68,12 @@ private:
     // and is false when told to give up first.
     bool Acquire(const WaitAbandoned& abandoned);
     // Mutex held.
-    bool ReadAll(VfsFileStream& file);
-    bool WriteAll(VfsFileStream& file);
+    bool ReadAll(StreamBase& source);
+    bool WriteAll(StreamBase& destination);
     // Replaces the bytes with the stream's contents; mutex held, not handed out.
     bool ReplaceWith(MemoryStream& stream);
 
-    PlatformMutex mutex_;
+    platform::Mutex mutex_;
     DynArray<uint8_t> bytes_;
     uint32_t handedOut_ = 0;  // Lock calls not yet matched by Unlock
 };

@@ -1,35 +1,8 @@
 #include "util/MMapStream.h"
 
-#include <cstdarg>
 #include <cstring>
 
-#include "core/DIVALogMgr.h"
-#include "util/TextUtil.h"
-
-namespace {
-
-MMapStream::LogSink gLogSink = nullptr;
-
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...)
-{
-    std::string text;
-    va_list args;
-    va_start(args, format);
-    StringAppendFormatV(text, format, args);
-    va_end(args);
-    if (gLogSink)
-        gLogSink(text.c_str());
-    else
-        LogText(nullptr, "%s", text.c_str());
-}
-
-}  // namespace
-
-void MMapStream::SetLogSink(LogSink sink)
-{
-    gLogSink = sink;
-}
+#include "util/Log.h"
 
 MMapStream::MMapStream(const MMapStream& other) : StreamBase(other)
 {
@@ -91,12 +64,12 @@ bool MMapStream::Open(const char* path)
     uint32_t error = 0;
     const platform::MapHandle file = platform::OpenFileForMapping(path_.c_str(), error);
     if (file == platform::kInvalidMapHandle) {
-        Log("CreateFile(%s): INVALID_HANDLE_VALUE (GetLastError() == %u)\n", path_.c_str(), error);
+        LogText(nullptr, "CreateFile(%s): INVALID_HANDLE_VALUE (GetLastError() == %u)\n", path_.c_str(), error);
         return false;
     }
     const platform::MapHandle mapping = platform::CreateFileMapping(file, error);
     if (mapping == platform::kInvalidMapHandle) {
-        Log("CreateFileMapping(%s): NULL handle (GetLastError() == %u)\n", path_.c_str(), error);
+        LogText(nullptr, "CreateFileMapping(%s): NULL handle (GetLastError() == %u)\n", path_.c_str(), error);
         platform::CloseMapHandle(file);
         return false;
     }
@@ -108,7 +81,7 @@ bool MMapStream::Open(const char* path)
     cursor_ = 0;
     shareCount_ = new uint32_t(1);
     views_ = new std::vector<MMapView>();
-    Log("MMapStream::Open( %s ): success\n", path_.c_str());
+    LogText(nullptr, "MMapStream::Open( %s ): success\n", path_.c_str());
     return true;
 }
 
@@ -154,12 +127,13 @@ void MMapStream::SetupViews(const std::vector<MMapRange>& ranges)
         if (view.base != nullptr) {
             view.offset = uint32_t(start);
             view.size = size;
-            Log("MMapStream::SetupViews( %s, 0x%08x, 0x%08x ): success (largest block was 0x%08x)", path_.c_str(),
-                uint32_t(start), size, g);
+            LogText(nullptr, "MMapStream::SetupViews( %s, 0x%08x, 0x%08x ): success (largest block was 0x%08x)",
+                    path_.c_str(), uint32_t(start), size, g);
         } else {
-            Log("MMapView::Initialize( hFileMap, %u, %u ): failed due to error: %u\n", uint32_t(start), size, error);
-            Log("MMapStream::SetupViews( %s, 0x%08x, 0x%08x ): FAILED (largest block was 0x%08x)", path_.c_str(),
-                uint32_t(start), size, g);
+            LogText(nullptr, "MMapView::Initialize( hFileMap, %u, %u ): failed due to error: %u\n", uint32_t(start),
+                    size, error);
+            LogText(nullptr, "MMapStream::SetupViews( %s, 0x%08x, 0x%08x ): FAILED (largest block was 0x%08x)",
+                    path_.c_str(), uint32_t(start), size, g);
         }
         views_->push_back(view);
     }
@@ -229,5 +203,5 @@ void MMapStream::Close()
     delete shareCount;
     platform::CloseMapHandle(mapping);
     platform::CloseMapHandle(file);
-    Log("MMapStream::Close( %s ): success\n", path_.c_str());
+    LogText(nullptr, "MMapStream::Close( %s ): success\n", path_.c_str());
 }

@@ -26,10 +26,6 @@ struct MMapRange {
 
 class MMapStream : public StreamBase {
 public:
-    // Where the stream's log texts go instead of the log manager (for tests).
-    using LogSink = void (*)(const char* text);
-    static void SetLogSink(LogSink sink);
-
     MMapStream() = default;
     MMapStream(const MMapStream& other);
     MMapStream& operator=(const MMapStream& other);

@@ -7,12 +7,12 @@ NativeMutex::~NativeMutex()
     Close();
 }
 
-PlatformMutex* NativeMutex::Get()
+platform::Mutex* NativeMutex::Get()
 {
-    PlatformMutex* mutex = mutex_.load(std::memory_order_acquire);
+    platform::Mutex* mutex = mutex_.load(std::memory_order_acquire);
     if (mutex)
         return mutex;
-    auto* made = new PlatformMutex;
+    auto* made = new platform::Mutex;
     // The first thread to publish its mutex wins; a loser frees its own.
     if (mutex_.compare_exchange_strong(mutex, made, std::memory_order_acq_rel))
         return made;

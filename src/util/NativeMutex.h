@@ -4,7 +4,9 @@
 
 #include <atomic>
 
-class PlatformMutex;
+namespace platform {
+class Mutex;
+}
 
 class NativeMutex {
 public:
@@ -21,9 +23,9 @@ public:
     void Close();
 
 private:
-    PlatformMutex* Get();
+    platform::Mutex* Get();
 
-    std::atomic<PlatformMutex*> mutex_{nullptr};
+    std::atomic<platform::Mutex*> mutex_{nullptr};
 };
 
 // Holds a mutex for the lifetime of a scope.

@@ -20,12 +20,12 @@ void NativeThread::Start(Routine routine, void* userData)
         return;
     // A thread stopped before must be gone before its record is replaced.
     Wait();
-    ClosePlatformThread(handle_);
+    platform::CloseThread(handle_);
     handle_ = nullptr;
     SetState(STATE_RUNNING);
     routine_ = routine;
     userData_ = userData;
-    handle_ = StartPlatformThread(&NativeThread::StartRoutine, this);
+    handle_ = platform::StartThread(&NativeThread::StartRoutine, this);
     if (!handle_)
         SetState(STATE_NEW);
 }
@@ -38,12 +38,12 @@ void NativeThread::StartRoutine(void* self)
 
 void NativeThread::Wait()
 {
-    WaitPlatformThread(handle_);
+    platform::WaitThread(handle_);
 }
 
 void NativeThread::Close()
 {
-    ClosePlatformThread(handle_);
+    platform::CloseThread(handle_);
     handle_ = nullptr;
     stateMutex_.Close();
 }

@@ -7,7 +7,9 @@
 
 #include "util/NativeMutex.h"
 
-struct PlatformThread;
+namespace platform {
+struct Thread;
+}
 
 class NativeThread {
 public:
@@ -38,5 +40,5 @@ private:
     int32_t state_ = STATE_NEW;
     Routine routine_ = nullptr;
     void* userData_ = nullptr;
-    PlatformThread* handle_ = nullptr;
+    platform::Thread* handle_ = nullptr;
 };

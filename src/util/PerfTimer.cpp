@@ -5,9 +5,9 @@
 PerfTimer::PerfTimer()
 {
     uint64_t value;
-    if (QueryPerfFrequency(value) && value != 0)
+    if (platform::QueryPerfFrequency(value) && value != 0)
         frequency_ = value;
-    if (QueryPerfCounter(value))
+    if (platform::QueryPerfCounter(value))
         start_ = value;
 }
 
@@ -15,14 +15,14 @@ void PerfTimer::Restart()
 {
     reserved_ = 0;
     uint64_t value;
-    if (QueryPerfCounter(value))
+    if (platform::QueryPerfCounter(value))
         start_ = value;
 }
 
 uint64_t PerfTimer::Elapsed() const
 {
     uint64_t now = 0;
-    QueryPerfCounter(now);
+    platform::QueryPerfCounter(now);
     return now - start_;
 }
 

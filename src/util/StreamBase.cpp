@@ -1,6 +1,6 @@
 #include "util/StreamBase.h"
 
-#include "util/TextUtil.h"
+#include "util/TextFormat.h"
 
 namespace {
 

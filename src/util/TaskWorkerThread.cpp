@@ -6,14 +6,14 @@ TaskWorkerThread::~TaskWorkerThread()
 {
     thread_.SetState(NativeThread::STATE_STOPPING);
     if (thread_.WasStarted()) {
-        RaisePlatformWakeSignal(wake_);
+        platform::RaiseWakeSignal(wake_);
         thread_.Wait();
     }
     listMutex_.Close();
     thread_.Close();
     DeleteTasks(pending_);
     DeleteTasks(completed_);
-    DestroyPlatformWakeSignal(wake_);
+    platform::DestroyWakeSignal(wake_);
 }
 
 void TaskWorkerThread::DeleteTasks(IntrusiveList<WorkerTask>& list)
@@ -28,14 +28,14 @@ void TaskWorkerThread::DeleteTasks(IntrusiveList<WorkerTask>& list)
 void TaskWorkerThread::PushTask(WorkerTask* task)
 {
     if (!wake_)
-        wake_ = CreatePlatformWakeSignal();
+        wake_ = platform::CreateWakeSignal();
     auto* link = new ListLink<WorkerTask>;
     link->object = task;
     listMutex_.Lock();
     pending_.PushBack(link);
     listMutex_.Unlock();
     thread_.Start(&TaskWorkerThread::WorkerLoop, this);
-    RaisePlatformWakeSignal(wake_);
+    platform::RaiseWakeSignal(wake_);
 }
 
 void TaskWorkerThread::WorkerLoop(void* self, NativeThread* thread)
@@ -43,7 +43,7 @@ void TaskWorkerThread::WorkerLoop(void* self, NativeThread* thread)
     auto* worker = static_cast<TaskWorkerThread*>(self);
     while (thread->GetState() == NativeThread::STATE_RUNNING) {
         worker->RunPass();
-        WaitPlatformWakeSignal(worker->wake_);
+        platform::WaitWakeSignal(worker->wake_);
     }
 }
 

@@ -12,7 +12,9 @@
 #include "util/NativeMutex.h"
 #include "util/NativeThread.h"
 
-struct PlatformWakeSignal;
+namespace platform {
+struct WakeSignal;
+}
 
 class WorkerTask {
 public:
@@ -52,5 +54,5 @@ private:
     IntrusiveList<WorkerTask> completed_;
     NativeThread thread_;
     NativeMutex listMutex_;
-    PlatformWakeSignal* wake_ = nullptr;
+    platform::WakeSignal* wake_ = nullptr;
 };

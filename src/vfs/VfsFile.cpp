@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -265,20 +266,22 @@ int VfsVPrintf(VfsFile* file, const char* format, va_list args)
     return std::vfprintf(file->file, format, args);
 }
 
+void PrintfToFileOrConsole(VfsFile* file, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (!file)
+        std::vprintf(format, args);
+    else if (!file->isArchive)
+        VfsVPrintf(file, format, args);
+    va_end(args);
+}
+
 int VfsPrintf(VfsFile* file, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     const int result = VfsVPrintf(file, format, args);
-    va_end(args);
-    return result;
-}
-
-int VfsScanf(VfsFile* file, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const int result = VfsVScanf(file, format, args);
     va_end(args);
     return result;
 }

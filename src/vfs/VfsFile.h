@@ -60,8 +60,9 @@ int VfsPutc(int c, VfsFile* file);
 char* VfsGets(char* buffer, int size, VfsFile* file);
 int VfsPrintf(VfsFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int VfsVPrintf(VfsFile* file, const char* format, va_list args);
-int VfsScanf(VfsFile* file, const char* format, ...);
-int VfsVScanf(VfsFile* file, const char* format, va_list args);
+// To the standard output with no file, to a real file, and nowhere for an
+// archive entry (archives are read-only).
+void PrintfToFileOrConsole(VfsFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int VfsReopen(const char* path, const char* mode, VfsFile* file);
 VfsFile* VfsPopen(const char* command, const char* mode);
 VfsFile* VfsTmpfile();

@@ -1,14 +1,15 @@
-// fscanf for VfsFile handles. Archive streams have no C file under them, so
-// each conversion first collects its characters into a token with a scanner
-// of its own, seeks back over what it read too far, and hands the token to
-// sscanf with that conversion's own format text.
+// Archive streams have no C file under them, so each conversion first
+// collects its characters into a token with a scanner of its own, seeks back
+// over what it read too far, and hands the token to sscanf with that
+// conversion's own format text.
+
+#include "vfs/VfsScanf.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-#include "vfs/VfsFile.h"
 
 namespace {
 
@@ -282,4 +283,13 @@ int VfsVScanf(VfsFile* file, const char* format, va_list args)
             break;
     }
     return count;
+}
+
+int VfsScanf(VfsFile* file, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int result = VfsVScanf(file, format, args);
+    va_end(args);
+    return result;
 }

@@ -4,14 +4,14 @@
 #include "rez/REZ.h"
 #include "sim/DIVASim.h"
 
-FakeClock::FakeClock() : previous_(&CurrentClockSource())
+FakeClock::FakeClock() : previous_(&platform::CurrentClockSource())
 {
-    InstallClockSource(this);
+    platform::InstallClockSource(this);
 }
 
 FakeClock::~FakeClock()
 {
-    InstallClockSource(previous_);
+    platform::InstallClockSource(previous_);
 }
 
 double FakeClock::Seconds()

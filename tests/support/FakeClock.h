@@ -9,7 +9,7 @@
 
 #include "platform/Clock.h"
 
-class FakeClock final : public ClockSource {
+class FakeClock final : public platform::ClockSource {
 public:
     FakeClock();
     ~FakeClock() override;
@@ -27,7 +27,7 @@ public:
 
 private:
     double now_ = 1.0;
-    ClockSource* previous_;
+    platform::ClockSource* previous_;
 };
 
 // Runs `frames` host updates, each after the clock moved on by one simulation

@@ -138,9 +138,9 @@ TEST_F(ProfilerTest, EmptyRecordingHasHeaderAndClosingEvent)
     EXPECT_EQ(thread.name, "thread_name");
     EXPECT_EQ(thread.phase, "M");
     EXPECT_EQ(thread.argName, "Main");
-    EXPECT_EQ(thread.tid, CurrentThreadId());
+    EXPECT_EQ(thread.tid, platform::CurrentThreadId());
     char computer[16];
-    if (ComputerName(computer, sizeof computer)) {
+    if (platform::ComputerName(computer, sizeof computer)) {
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[0].name, "process_name");
         EXPECT_EQ(events[0].argName, computer);
@@ -331,7 +331,7 @@ TEST_F(ProfilerTest, HostUpdateAndRenderAreScoped)
         SCOPED_TRACE(i);
         EXPECT_EQ(events[i].name, expected[i].name);
         EXPECT_EQ(events[i].phase, expected[i].phase);
-        EXPECT_EQ(events[i].tid, CurrentThreadId());
+        EXPECT_EQ(events[i].tid, platform::CurrentThreadId());
         EXPECT_EQ(events[i].srcLine, expected[i].line);
         if (expected[i].line > 0) {
             EXPECT_EQ(events[i].srcFile, "REZ.cpp");

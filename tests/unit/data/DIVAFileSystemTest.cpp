@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "support/ZipFixture.h"
 #include "data/DIVAFileSystem.h"
+#include "vfs/FileOperations.h"
 #include "vfs/VirtualFileSystem.h"
 
 namespace {

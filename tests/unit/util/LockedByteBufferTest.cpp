@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "support/DeflateFixtures.h"
-#include "support/VfsFixture.h"
 #include "util/LockedByteBuffer.h"
 #include "util/TextUtil.h"
 
@@ -95,44 +94,6 @@ TEST(LockedByteBuffer, AnotherThreadWaitsForTheUnlock)
 
 // A load or save that waits for bytes held by another thread gives the wait
 // up when asked, touching neither the bytes nor the file.
-class LockedByteBufferFiles : public VfsTest {};
-
-TEST_F(LockedByteBufferFiles, AbandonedWaitLeavesBytesAndFile)
-{
-    temp.WriteFile("in.bin", "from file");
-    temp.WriteFile("out.bin", "old file");
-    LockedByteBuffer buffer;
-    ASSERT_TRUE(buffer.SetBytes("held", 4));
-    uint32_t size = 0;
-    buffer.Lock(size);
-    std::atomic<bool> stop{false};
-    std::atomic<int> asked{0};
-    const LockedByteBuffer::WaitAbandoned abandoned = [&] {
-        ++asked;
-        return stop.load();
-    };
-    bool loaded = true, saved = true;
-    std::thread worker([&] {
-        loaded = buffer.Load((temp / "in.bin").c_str(), abandoned);
-        saved = buffer.Save((temp / "out.bin").c_str(), abandoned);
-    });
-    while (asked == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    stop = true;
-    worker.join();
-    buffer.Unlock();
-    EXPECT_FALSE(loaded);
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(Contents(buffer), "held");
-    EXPECT_EQ(temp.ReadFile("out.bin"), "old file");
-
-    // Free bytes are taken at once, whatever the check would say.
-    EXPECT_TRUE(buffer.Load((temp / "in.bin").c_str(), abandoned));
-    EXPECT_EQ(Contents(buffer), "from file");
-    EXPECT_TRUE(buffer.Save((temp / "out.bin").c_str(), abandoned));
-    EXPECT_EQ(temp.ReadFile("out.bin"), "from file");
-}
-
 TEST(LockedByteBuffer, FilterThatCannotOpenLeavesTheBytes)
 {
     LockedByteBuffer buffer;

@@ -6,16 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "util/Log.h"
 #include "util/MMapStream.h"
 
 namespace {
 
 std::vector<std::string> gLog;
 
-void CaptureLog(const char* text)
-{
-    gLog.emplace_back(text);
-}
+// Keeps each free text the stream logs as one line of gLog.
+class CaptureSink final : public LogSink {
+public:
+    void Text(lua_State*, const char* format, va_list args) override
+    {
+        char text[1024];
+        std::vsnprintf(text, sizeof text, format, args);
+        gLog.emplace_back(text);
+    }
+    void Message(lua_State*, uint32_t, va_list) override {}
+    void Console(const char*, va_list) override {}
+};
+
+CaptureSink gCapture;
 
 size_t CountLogLines(const std::string& prefix)
 {
@@ -30,14 +41,14 @@ struct MMapFixture : testing::Test {
     void SetUp() override
     {
         gLog.clear();
-        MMapStream::SetLogSink(CaptureLog);
+        previousSink = SetLogSink(&gCapture);
         path = testing::TempDir() + "mmap_stream_" + std::to_string(::getpid()) + ".bin";
         WriteFile(20000);
     }
     void TearDown() override
     {
         std::remove(path.c_str());
-        MMapStream::SetLogSink(nullptr);
+        SetLogSink(previousSink);
     }
     void WriteFile(size_t size)
     {
@@ -62,6 +73,7 @@ struct MMapFixture : testing::Test {
 
     std::string path;
     std::vector<uint8_t> bytes;
+    LogSink* previousSink = nullptr;
 };
 
 TEST_F(MMapFixture, MissingFileFailsAndLogs)

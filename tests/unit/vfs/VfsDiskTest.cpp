@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "support/VfsFixture.h"
 #include "vfs/DirectoryIterator.h"
 #include "vfs/VfsFile.h"
+#include "vfs/VfsScanf.h"
 #include "vfs/VirtualFileSystem.h"
 
 namespace {
@@ -398,6 +400,27 @@ TEST_F(VfsDisk, RelativeOpensFollowAWorkingDirectoryInsideAMount)
     EXPECT_EQ(VfsReopen("../../outside.txt", "r", f), 0);
     EXPECT_EQ(VfsGetc(f), 'd');
     VfsClose(f);
+}
+
+TEST(PrintfToFileOrConsole, WritesRealFilesAndSkipsArchives)
+{
+    VfsStartup();
+    std::string path = testing::TempDir() + "printf_to_file.txt";
+    VfsFile* file = VfsOpen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    PrintfToFileOrConsole(file, "%s=%d", "answer", 42);
+    VfsClose(file);
+    VfsFile* in = VfsOpen(path.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    char text[32] = {};
+    VfsGets(text, sizeof text, in);
+    VfsClose(in);
+    std::remove(path.c_str());
+    EXPECT_STREQ(text, "answer=42");
+
+    VfsFile archiveHandle;
+    archiveHandle.isArchive = 1;
+    PrintfToFileOrConsole(&archiveHandle, "dropped");  // no stream: must not be touched
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/VfsFixture.h"
+#include "data/LuaChunkLoader.h"
 #include "vfs/VfsLua.h"
 #include "vfs/VirtualFileSystem.h"
 
@@ -32,6 +33,7 @@ protected:
         L = luaL_newstate();
         luaL_openlibs(L);
         OpenVfsLuaLibraries(L);
+    InstallLuaSearcher(L);
         lua_register(L, "mount", MountFromLua);
         SetGlobal("TEMP", temp.Path().substr(0, temp.Path().size() - 1));
         SetGlobal("MOUNT", temp / "game");

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/VfsFixture.h"
-#include "vfs/VfsFile.h"
+#include "vfs/VfsScanf.h"
 
 namespace {
 

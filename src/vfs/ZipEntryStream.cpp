@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "util/ByteOrder.h"
+#include "util/Log.h"
 #include "vfs/ZipArchive.h"
 
 namespace {
@@ -20,8 +21,11 @@ std::unique_ptr<ZipEntryStream> ZipEntryStream::Open(ZipArchive& archive, const 
     if (!found || found->owner != &archive)
         return nullptr;
     const auto& entry = *static_cast<const ZipArchiveEntry*>(found);
-    if (entry.method != ZipArchiveEntry::kStored && entry.method != ZipArchiveEntry::kDeflated)
+    if (entry.method != ZipArchiveEntry::kStored && entry.method != ZipArchiveEntry::kDeflated) {
+        LogText(nullptr, "ZipEntryStream::Open( %s ): compression method %u cannot be read\n", localPath.c_str(),
+                unsigned(entry.method));
         return nullptr;
+    }
 
     std::unique_ptr<ZipEntryStream> stream(new ZipEntryStream);
     stream->method_ = entry.method;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
 #include "support/VfsFixture.h"
 #include "vfs/MemoryBlockFile.h"
 #include "vfs/VirtualFileSystem.h"
@@ -156,8 +157,13 @@ TEST_F(ZipArchiveTest, OnlyStoredAndDeflatedEntriesOpen)
             int result = -1;
             auto archive = OpenImage(image, &result);
             ASSERT_EQ(result, 0) << method;
+            LogCapture log;
             EXPECT_EQ(archive->OpenStream("small.txt"), nullptr) << method;
             EXPECT_EQ(archive->OpenStream("big.txt"), nullptr) << method;
+            const std::string named = "compression method " + std::to_string(method) + " ";
+            ASSERT_EQ(log.lines.size(), 2u) << method;
+            EXPECT_NE(log.lines[0].find("small.txt"), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[1].find(named), std::string::npos) << log.lines[1];
             auto kept = archive->OpenStream("kept.txt");
             ASSERT_NE(kept, nullptr) << method;
             EXPECT_EQ(ReadStream(*kept, 10), "kept");

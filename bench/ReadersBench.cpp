@@ -7,8 +7,11 @@
 
 #include <string>
 
+#include <tinyxml.h>
+
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptRuntime.h"
+#include "data/DIVAXmlParser.h"
 #include "rez/REZ.h"
 #include "support/GrammarTableWriter.h"
 #include "support/TempDir.h"
@@ -92,14 +95,32 @@ void WholeReads(benchmark::State& state)
 }
 BENCHMARK(WholeReads)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// Arg 0: the number of children, each with a name of its own.
+std::string DistinctChildren(int64_t count)
+{
+    std::string document = "<root>";
+    for (int64_t i = 0; i < count; ++i)
+        document += "<c" + std::to_string(i) + " a='1'/>";
+    return document + "</root>";
+}
+
+// Arg 0: the number of children, each with a name of its own. The XML
+// library's parse alone, for comparison with the whole conversion below.
+void XmlParseOnly(benchmark::State& state)
+{
+    const std::string document = DistinctChildren(state.range(0));
+    for (auto _ : state) {
+        TiXmlDocument parsed;
+        benchmark::DoNotOptimize(ParseXmlDocument(parsed, document.data(), document.size()));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(XmlParseOnly)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+
 void XmlDistinctChildren(benchmark::State& state)
 {
     Context context;
-    std::string document = "<root>";
-    for (int64_t i = 0; i < state.range(0); ++i)
-        document += "<c" + std::to_string(i) + " a='1'/>";
-    document += "</root>";
+    const std::string document = DistinctChildren(state.range(0));
     RunScript(state, "local n = 0 for _ in pairs(DIVAXmlParser.parseString(...).children) do n = n + 1 end return n",
               document);
     state.SetComplexityN(state.range(0));

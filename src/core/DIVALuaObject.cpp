@@ -216,6 +216,9 @@ void DIVALuaObject::KeepValue(LuaStackView& view, int index, int32_t& id)
 {
     lua_State* L = view.State();
     index = view.NormalizeIndex(index);
+    // Tested before the link table goes on top, where an absent argument's
+    // index would find it.
+    const bool absent = lua_isnoneornil(L, index);
     if (!PushLinkTable(view))
         return;
     if (id > 0) {
@@ -223,7 +226,7 @@ void DIVALuaObject::KeepValue(LuaStackView& view, int index, int32_t& id)
         lua_rawseti(L, -2, id);
     }
     id = kNoValue;
-    if (lua_isnoneornil(L, index)) {
+    if (absent) {
         id = LUA_REFNIL;
     } else {
         id = NextKeptId();

@@ -2,6 +2,7 @@
 
 #include "support/EngineFixture.h"
 #include "support/GrammarTableWriter.h"
+#include "support/LogCapture.h"
 #include "support/StdoutCapture.h"
 #include "support/TempDir.h"
 
@@ -94,6 +95,7 @@ TEST_F(DIVAParserScriptTest, AFileParsesLikeItsTextFromMemory)
 // set to nil or left out is skipped alone.
 TEST_F(DIVAParserScriptTest, CallbacksGetTheirArgumentsAndNilSkipsOnlyItsOwn)
 {
+    LogCapture log;
     EXPECT_EQ(Run(R"(
         local p = DIVAParser.new()
         p:loadRules(T .. "expr.cgt")
@@ -133,6 +135,7 @@ TEST_F(DIVAParserScriptTest, CallbacksGetTheirArgumentsAndNilSkipsOnlyItsOwn)
         assert(onlyStart == "start number:0 number:2 string:Program,start number:4 number:2 string:Expr," ..
             "start number:6 number:2 string:Term,start number:2 number:2 string:End", onlyStart)
     )"), "");
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();  // no callback left out was called
 }
 
 TEST_F(DIVAParserScriptTest, MissingFilesAreReportedAndChangeNothing)

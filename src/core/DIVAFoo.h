@@ -3,8 +3,7 @@
 // each printing a fixed line, so scripts can see that publication, object
 // creation, method dispatch and argument checks work.
 
-#include "core/DIVALuaObject.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVAFoo : public virtual DIVALuaObject {
     DIVA_FACTORY_CLASS(DIVAFoo)

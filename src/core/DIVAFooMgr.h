@@ -1,8 +1,7 @@
 #pragma once
 // The smallest singleton class: one class function printing a fixed line.
 
-#include "core/DIVALuaObject.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVAFooMgr : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(DIVAFooMgr)

@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "core/DIVALuaObject.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/Log.h"
 
 struct VfsFile;

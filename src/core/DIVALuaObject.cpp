@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "core/ScriptRuntime.h"
 
 namespace {

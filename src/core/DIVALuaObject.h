@@ -83,19 +83,6 @@ private:
     ScriptRef userdata_;
 };
 
-// Whether instance methods check their argument signatures (on by default).
-bool LuaParamTypeCheckEnabled();
-
-// The start of every instance method: checks the signature while type checking
-// is on, then fetches the object from argument 1 (null: return no values).
-template <class T>
-T* ScriptSelf(LuaStackView& view, const char* signature)
-{
-    if (LuaParamTypeCheckEnabled() && !view.VerifyArgTypes(1, signature))
-        return nullptr;
-    return view.GetObject<T>(1);
-}
-
 template <class T>
 T* LuaStackView::GetObject(int index, bool verbose)
 {

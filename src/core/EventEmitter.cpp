@@ -1,6 +1,6 @@
 #include "core/EventEmitter.h"
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "core/ScriptRuntime.h"
 
 EventEmitter::EventEmitter()

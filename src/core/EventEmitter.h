@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/DIVALuaObject.h"
+#include "core/ScriptBinding.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptRuntime.h"
 

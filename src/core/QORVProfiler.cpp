@@ -243,6 +243,21 @@ void QORVProfiler::CoroutineDestroyed(uint32_t threadId)
     WriteStateEvent("LIVE", 'E', threadId);
 }
 
+// Native scopes ----------------------------------------------------------------------
+
+ProfileScope::ProfileScope(QORVProfiler* profiler, const char* name, const char* path, uint32_t line)
+    : profiler_(profiler),
+      slot_(profiler && profiler->IsRecording() ? profiler->EnterScope(name, path, line, platform::CurrentThreadId())
+                                                : QORVProfiler::kNoSlot)
+{
+}
+
+ProfileScope::~ProfileScope()
+{
+    if (profiler_)
+        profiler_->LeaveScope(slot_);
+}
+
 // Script functions ------------------------------------------------------------------
 
 int QORVProfiler::ToggleRecording(lua_State*)
@@ -341,19 +356,4 @@ void QORVProfiler::PublishScriptConstants(LuaStackView& view)
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, functions);
-}
-
-// Native scopes ----------------------------------------------------------------------
-
-ProfileScope::ProfileScope(QORVProfiler* profiler, const char* name, const char* path, uint32_t line)
-    : profiler_(profiler),
-      slot_(profiler && profiler->IsRecording() ? profiler->EnterScope(name, path, line, platform::CurrentThreadId())
-                                                : QORVProfiler::kNoSlot)
-{
-}
-
-ProfileScope::~ProfileScope()
-{
-    if (profiler_)
-        profiler_->LeaveScope(slot_);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/PerfTimer.h"
 
 struct VfsFile;

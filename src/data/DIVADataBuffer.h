@@ -3,7 +3,7 @@
 // place (Base64, deflate) and read by streams, text bundles, images and
 // request bodies. The conversions are also class functions on strings.
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/LockedByteBuffer.h"
 
 class DIVADataBuffer : public LockedByteBuffer, public virtual DIVALuaObject {

@@ -51,20 +51,12 @@ int DIVADataBufferStream::open(lua_State* L)
     return 1;
 }
 
-int DIVADataBufferStream::close(lua_State* L)
-{
-    LuaStackView view(L);
-    if (DIVADataBufferStream* self = ScriptSelf<DIVADataBufferStream>(view, "U"))
-        self->Close();
-    return 0;
-}
-
 void DIVADataBufferStream::RegisterScriptMethods(LuaStackView& view)
 {
     ScriptableStream::RegisterScriptMethods(view);
     static const luaL_Reg methods[] = {
         {"open", &DIVADataBufferStream::open},
-        {"close", &DIVADataBufferStream::close},
+        {"close", &ScriptableStream::close},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);

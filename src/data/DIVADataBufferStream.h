@@ -3,7 +3,7 @@
 // holds the buffer and keeps its bytes locked: the task thread cannot load
 // or save it, and writes change its bytes but never its size.
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "data/ScriptableStream.h"
 #include "util/FixedBufferStream.h"
 
@@ -16,12 +16,11 @@ class DIVADataBufferStream : public ScriptableStream {
     ~DIVADataBufferStream() override;
 
     void Open(DIVADataBuffer* buffer);
-    void Close();
+    void Close() override;
 
     void RegisterScriptMethods(LuaStackView& view) override;
 
     static int open(lua_State* L);
-    static int close(lua_State* L);
 
 private:
     FixedBufferStream stream_;

@@ -232,39 +232,6 @@ void DIVAEnvironment::VerifyDataHashes()
     verified = fails == 0;
 }
 
-void DIVAEnvironment::PublishScriptConstants(LuaStackView& view)
-{
-    lua_State* L = view.State();
-    static const struct {
-        const char* name;
-        uint32_t value;
-    } constants[] = {
-        {"EVENT_VALUE_CHANGED", EVENT_VALUE_CHANGED},
-        {"CONNECTION_TYPE_NONE", CONNECTION_TYPE_NONE},
-        {"CONNECTION_TYPE_WIFI", CONNECTION_TYPE_WIFI},
-        {"CONNECTION_TYPE_WWAN", CONNECTION_TYPE_WWAN},
-        {"OS_BRAND_ANDROID", OS_BRAND_ANDROID},
-        {"OS_BRAND_IOS", OS_BRAND_IOS},
-        {"OS_BRAND_OSX", OS_BRAND_OSX},
-        {"OS_BRAND_LINUX", OS_BRAND_LINUX},
-        {"OS_BRAND_WINDOWS", OS_BRAND_WINDOWS},
-        {"OS_BRAND_UNAVAILABLE", OS_BRAND_UNAVAILABLE},
-    };
-    for (const auto& constant : constants) {
-        lua_pushnumber(L, constant.value);
-        lua_setfield(L, -2, constant.name);
-    }
-    static const luaL_Reg functions[] = {
-        {"generateGUID", &DIVAEnvironment::generateGUID},
-        {"getMACAddress", &DIVAEnvironment::getMACAddress},
-        {"setListener", &DIVAEnvironment::setListener},
-        {"setValue", &DIVAEnvironment::setValue},
-        {"isVerified", &DIVAEnvironment::isVerified},
-        {nullptr, nullptr},
-    };
-    luaL_register(L, nullptr, functions);
-}
-
 // A failing random source is a script error, raised the way Lua raises them.
 int DIVAEnvironment::generateGUID(lua_State* L)
 {
@@ -315,4 +282,30 @@ bool LuaGlobalIsSet(const char* name)
     ScopedLuaStackView view = MainStackView();
     lua_getglobal(view.State(), name);
     return !lua_isnil(view.State(), -1);
+}
+
+void DIVAEnvironment::PublishScriptConstants(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    PublishConstants(view, {
+        {"EVENT_VALUE_CHANGED", EVENT_VALUE_CHANGED},
+        {"CONNECTION_TYPE_NONE", CONNECTION_TYPE_NONE},
+        {"CONNECTION_TYPE_WIFI", CONNECTION_TYPE_WIFI},
+        {"CONNECTION_TYPE_WWAN", CONNECTION_TYPE_WWAN},
+        {"OS_BRAND_ANDROID", OS_BRAND_ANDROID},
+        {"OS_BRAND_IOS", OS_BRAND_IOS},
+        {"OS_BRAND_OSX", OS_BRAND_OSX},
+        {"OS_BRAND_LINUX", OS_BRAND_LINUX},
+        {"OS_BRAND_WINDOWS", OS_BRAND_WINDOWS},
+        {"OS_BRAND_UNAVAILABLE", OS_BRAND_UNAVAILABLE},
+    });
+    static const luaL_Reg functions[] = {
+        {"generateGUID", &DIVAEnvironment::generateGUID},
+        {"getMACAddress", &DIVAEnvironment::getMACAddress},
+        {"setListener", &DIVAEnvironment::setListener},
+        {"setValue", &DIVAEnvironment::setValue},
+        {"isVerified", &DIVAEnvironment::isVerified},
+        {nullptr, nullptr},
+    };
+    luaL_register(L, nullptr, functions);
 }

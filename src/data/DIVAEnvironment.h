@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/EventEmitter.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVAEnvironment : public virtual SingletonEventEmitter {
     DIVA_SINGLETON_CLASS(DIVAEnvironment)

@@ -38,32 +38,17 @@ int DIVAFileStream::open(lua_State* L)
     return 1;
 }
 
-int DIVAFileStream::close(lua_State* L)
-{
-    LuaStackView view(L);
-    if (DIVAFileStream* self = ScriptSelf<DIVAFileStream>(view, "U"))
-        self->Close();
-    return 0;
-}
-
 void DIVAFileStream::PublishScriptConstants(LuaStackView& view)
 {
     ScriptableStream::PublishScriptConstants(view);
-    static const struct {
-        const char* name;
-        uint32_t mode;
-    } modes[] = {
+    PublishConstants(view, {
         {"APPEND", VfsFileStream::APPEND},
         {"READ", VfsFileStream::READ},
         {"READ_WRITE", VfsFileStream::READ_WRITE},
         {"READ_WRITE_AFFIRM", VfsFileStream::READ_WRITE_AFFIRM},
         {"READ_WRITE_NEW", VfsFileStream::READ_WRITE_NEW},
         {"WRITE", VfsFileStream::WRITE},
-    };
-    for (const auto& m : modes) {
-        lua_pushnumber(view.State(), m.mode);
-        lua_setfield(view.State(), -2, m.name);
-    }
+    });
 }
 
 void DIVAFileStream::RegisterScriptMethods(LuaStackView& view)
@@ -71,7 +56,7 @@ void DIVAFileStream::RegisterScriptMethods(LuaStackView& view)
     ScriptableStream::RegisterScriptMethods(view);
     static const luaL_Reg methods[] = {
         {"open", &DIVAFileStream::open},
-        {"close", &DIVAFileStream::close},
+        {"close", &ScriptableStream::close},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);

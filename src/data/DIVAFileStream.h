@@ -2,7 +2,7 @@
 // A script stream over a file of the virtual file system, in one of the six
 // open modes of the file stream.
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "data/ScriptableStream.h"
 #include "vfs/VfsFileStream.h"
 
@@ -15,13 +15,12 @@ class DIVAFileStream : public ScriptableStream {
     // The file stream becomes current even when the open fails: it then
     // reads and writes nothing and has no cursor.
     bool Open(const char* path, uint32_t mode);
-    void Close();
+    void Close() override;
 
     void PublishScriptConstants(LuaStackView& view) override;
     void RegisterScriptMethods(LuaStackView& view) override;
 
     static int open(lua_State* L);
-    static int close(lua_State* L);
 
 private:
     VfsFileStream file_;

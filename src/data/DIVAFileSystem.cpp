@@ -17,29 +17,6 @@ DIVAFileSystem::DIVAFileSystem()
     DeclareTypeRecord<DIVAFileSystem, DIVALuaObject>(this);
 }
 
-void DIVAFileSystem::PublishScriptConstants(LuaStackView& view)
-{
-    static const luaL_Reg functions[] = {
-        {"affirmPath", &affirmPath},
-        {"checkFileExists", &checkFileExists},
-        {"checkPathExists", &checkPathExists},
-        {"copy", &copy},
-        {"deleteDirectory", &deleteDirectory},
-        {"deleteFile", &deleteFile},
-        {"getAbsoluteFilePath", &getAbsoluteFilePath},
-        {"getAbsoluteDirectoryPath", &getAbsoluteDirectoryPath},
-        {"getRelativePath", &getRelativePath},
-        {"getWorkingDirectory", &getWorkingDirectory},
-        {"listDirectories", &listDirectories},
-        {"listFiles", &listFiles},
-        {"mountVirtualDirectory", &mountVirtualDirectory},
-        {"rename", &rename},
-        {"setWorkingDirectory", &setWorkingDirectory},
-        {nullptr, nullptr},
-    };
-    luaL_register(view.State(), nullptr, functions);
-}
-
 int DIVAFileSystem::affirmPath(lua_State* L)
 {
     LuaStackView view(L);
@@ -162,4 +139,27 @@ int DIVAFileSystem::setWorkingDirectory(lua_State* L)
     LuaStackView view(L);
     lua_pushboolean(L, VirtualFileSystem::Instance().SetWorkingDirectory(StringArg(view, 1)) == 0);
     return 1;
+}
+
+void DIVAFileSystem::PublishScriptConstants(LuaStackView& view)
+{
+    static const luaL_Reg functions[] = {
+        {"affirmPath", &DIVAFileSystem::affirmPath},
+        {"checkFileExists", &DIVAFileSystem::checkFileExists},
+        {"checkPathExists", &DIVAFileSystem::checkPathExists},
+        {"copy", &DIVAFileSystem::copy},
+        {"deleteDirectory", &DIVAFileSystem::deleteDirectory},
+        {"deleteFile", &DIVAFileSystem::deleteFile},
+        {"getAbsoluteFilePath", &DIVAFileSystem::getAbsoluteFilePath},
+        {"getAbsoluteDirectoryPath", &DIVAFileSystem::getAbsoluteDirectoryPath},
+        {"getRelativePath", &DIVAFileSystem::getRelativePath},
+        {"getWorkingDirectory", &DIVAFileSystem::getWorkingDirectory},
+        {"listDirectories", &DIVAFileSystem::listDirectories},
+        {"listFiles", &DIVAFileSystem::listFiles},
+        {"mountVirtualDirectory", &DIVAFileSystem::mountVirtualDirectory},
+        {"rename", &DIVAFileSystem::rename},
+        {"setWorkingDirectory", &DIVAFileSystem::setWorkingDirectory},
+        {nullptr, nullptr},
+    };
+    luaL_register(view.State(), nullptr, functions);
 }

@@ -4,7 +4,7 @@
 // stateless singleton. Files are written, deleted and renamed only in real
 // folders, never inside mounts.
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVAFileSystem : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(DIVAFileSystem)

@@ -7,32 +7,27 @@
 
 DIVAHashWriter::DIVAHashWriter()
 {
-    DeclareTypeRecord<DIVAHashWriter, ScriptableStream>(this);
-}
-
-DIVAHashWriter::~DIVAHashWriter()
-{
-    CloseFilter(link_);
+    DeclareTypeRecord<DIVAHashWriter, ScriptFilterStream>(this);
 }
 
 bool DIVAHashWriter::OpenMD5(ScriptableStream& target)
 {
-    if (AttachFilter(link_, target, std::make_shared<Md5DigestStream>()) != AttachResult::Opened)
+    if (AttachFilter(target, std::make_shared<Md5DigestStream>()) != AttachResult::Opened)
         return false;
-    SetCurrentStream(link_.filter.get(), link_.filter);
+    SetCurrentStream(Filter().get(), Filter());
     return true;
 }
 
 bool DIVAHashWriter::Close(std::string& digest)
 {
-    const bool hasDigest = link_.filter && link_.attached;
+    const bool hasDigest = Filter() && IsAttached();
     if (hasDigest) {
-        // The link's filter is always the digest stream this class made.
-        auto* md5 = static_cast<Md5DigestStream*>(link_.filter.get());
+        // The filter is always the digest stream this class made.
+        auto* md5 = static_cast<Md5DigestStream*>(Filter().get());
         md5->Close();
         digest = HexDigest(md5->Digest());
     }
-    CloseFilter(link_);
+    Close();
     return hasDigest;
 }
 
@@ -65,7 +60,7 @@ int DIVAHashWriter::openMD5(lua_State* L)
     DIVAHashWriter* self = ScriptSelf<DIVAHashWriter>(view, "U");
     if (!self)
         return 0;
-    self->CloseFilter(self->link_);
+    self->Close();
     ScriptableStream* target = view.GetObject<ScriptableStream>(2);
     if (!target)
         return 0;
@@ -73,14 +68,12 @@ int DIVAHashWriter::openMD5(lua_State* L)
     return 1;
 }
 
-int DIVAHashWriter::close(lua_State* L)
+int DIVAHashWriter::CloseFromScript(LuaStackView& view)
 {
-    LuaStackView view(L);
-    DIVAHashWriter* self = ScriptSelf<DIVAHashWriter>(view, "U");
     std::string digest;
-    if (!self || !self->Close(digest))
+    if (!Close(digest))
         return 0;
-    lua_pushlstring(L, digest.data(), digest.size());
+    lua_pushlstring(view.State(), digest.data(), digest.size());
     return 1;
 }
 
@@ -105,7 +98,7 @@ void DIVAHashWriter::RegisterScriptMethods(LuaStackView& view)
     ScriptableStream::RegisterScriptMethods(view);
     static const luaL_Reg methods[] = {
         {"openMD5", &DIVAHashWriter::openMD5},
-        {"close", &DIVAHashWriter::close},
+        {"close", &ScriptableStream::close},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);

@@ -7,19 +7,19 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ScriptClassHolder.h"
-#include "data/ScriptableStream.h"
+#include "core/ScriptBinding.h"
+#include "data/ScriptFilterStream.h"
 
-class DIVAHashWriter : public ScriptableStream {
+class DIVAHashWriter : public ScriptFilterStream {
     DIVA_FACTORY_CLASS(DIVAHashWriter)
 
     DIVAHashWriter();
-    ~DIVAHashWriter() override;
 
     // False when the target has no current stream, or cannot both read and
     // seek (the digest then covers nothing); only true makes the digest
     // stream current.
     bool OpenMD5(ScriptableStream& target);
+    using ScriptFilterStream::Close;
     // The digest in hexadecimal; false when there is none (never opened over
     // a target's stream). Closes either way.
     bool Close(std::string& digest);
@@ -33,9 +33,9 @@ class DIVAHashWriter : public ScriptableStream {
     void RegisterScriptMethods(LuaStackView& view) override;
 
     static int openMD5(lua_State* L);
-    static int close(lua_State* L);
     static int openFileMD5(lua_State* L);
 
-private:
-    FilterLink link_;
+protected:
+    // Answers the digest, or nothing.
+    int CloseFromScript(LuaStackView& view) override;
 };

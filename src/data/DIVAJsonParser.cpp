@@ -290,19 +290,12 @@ void DIVAJsonParser::PublishScriptConstants(LuaStackView& view)
     luaL_register(L, nullptr, functions);
     lua_pushlightuserdata(L, nullptr);
     lua_setfield(L, -2, "JSON_NULL");
-    static const struct {
-        const char* name;
-        int value;
-    } flags[] = {
+    PublishConstants(view, {
         {"JSON_INDENT", 4},
         {"JSON_COMPACT", JSON_COMPACT},
         {"JSON_ENSURE_ASCII", JSON_ENSURE_ASCII},
         {"JSON_SORT_KEYS", JSON_SORT_KEYS},
         {"JSON_PRESERVE_ORDER", JSON_PRESERVE_ORDER},
         {"JSON_ENCODE_ANY", JSON_ENCODE_ANY},
-    };
-    for (const auto& flag : flags) {
-        lua_pushnumber(L, flag.value);
-        lua_setfield(L, -2, flag.name);
-    }
+    });
 }

@@ -3,7 +3,7 @@
 // the light userdata JSON_NULL, so nulls keep their places in arrays; a table
 // with a length becomes an array, any other table an object.
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVAJsonParser : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(DIVAJsonParser)

@@ -41,19 +41,10 @@ int DIVAMemStream::open(lua_State* L)
     return 1;
 }
 
-int DIVAMemStream::close(lua_State* L)
-{
-    LuaStackView view(L);
-    if (DIVAMemStream* self = ScriptSelf<DIVAMemStream>(view, "U"))
-        self->Close();
-    return 0;
-}
-
 void DIVAMemStream::PublishScriptConstants(LuaStackView& view)
 {
     ScriptableStream::PublishScriptConstants(view);
-    lua_pushnumber(view.State(), MemoryStream::kDefaultChunkSize);
-    lua_setfield(view.State(), -2, "DEFAULT_CHUNK_SIZE");
+    PublishConstants(view, {{"DEFAULT_CHUNK_SIZE", MemoryStream::kDefaultChunkSize}});
 }
 
 void DIVAMemStream::RegisterScriptMethods(LuaStackView& view)
@@ -61,7 +52,7 @@ void DIVAMemStream::RegisterScriptMethods(LuaStackView& view)
     ScriptableStream::RegisterScriptMethods(view);
     static const luaL_Reg methods[] = {
         {"open", &DIVAMemStream::open},
-        {"close", &DIVAMemStream::close},
+        {"close", &ScriptableStream::close},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);

@@ -1,7 +1,7 @@
 #pragma once
 // A script stream over a growable memory stream of its own.
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "data/ScriptableStream.h"
 #include "util/MemoryStream.h"
 
@@ -15,7 +15,7 @@ class DIVAMemStream : public ScriptableStream {
     // current stream and returns false. A reserve that cannot be had is
     // left to the first writes.
     bool Open(uint32_t reserve, uint32_t chunkSize);
-    void Close();
+    void Close() override;
 
     MemoryStream& Memory() { return memory_; }
 
@@ -23,7 +23,6 @@ class DIVAMemStream : public ScriptableStream {
     void RegisterScriptMethods(LuaStackView& view) override;
 
     static int open(lua_State* L);
-    static int close(lua_State* L);
 
 private:
     MemoryStream memory_;

@@ -169,19 +169,6 @@ void DIVAParser::SetScriptCallbacks(LuaStackView& view)
         });
 }
 
-void DIVAParser::RegisterScriptMethods(LuaStackView& view)
-{
-    static const luaL_Reg methods[] = {
-        {"loadRules", &DIVAParser::loadRules},
-        {"loadFile", &DIVAParser::loadFile},
-        {"loadString", &DIVAParser::loadString},
-        {"setCallbacks", &DIVAParser::setCallbacks},
-        {"traverse", &DIVAParser::traverse},
-        {nullptr, nullptr},
-    };
-    luaL_register(view.State(), nullptr, methods);
-}
-
 namespace {
 
 // Opens the file named by argument 2 of a path method; a missing file is
@@ -238,4 +225,17 @@ int DIVAParser::traverse(lua_State* L)
     if (DIVAParser* self = ScriptSelf<DIVAParser>(view, "U"))
         self->Traverse();
     return 0;
+}
+
+void DIVAParser::RegisterScriptMethods(LuaStackView& view)
+{
+    static const luaL_Reg methods[] = {
+        {"loadRules", &DIVAParser::loadRules},
+        {"loadFile", &DIVAParser::loadFile},
+        {"loadString", &DIVAParser::loadString},
+        {"setCallbacks", &DIVAParser::setCallbacks},
+        {"traverse", &DIVAParser::traverse},
+        {nullptr, nullptr},
+    };
+    luaL_register(view.State(), nullptr, methods);
 }

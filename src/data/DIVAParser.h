@@ -16,7 +16,7 @@
 
 #include "data/GrammarTables.h"
 #include "data/LalrParser.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class StreamBase;
 

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DIVALuaObject.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "core/ScriptRef.h"
 #include "util/StreamBase.h"
 

@@ -5,52 +5,29 @@
 
 DIVAStreamReader::DIVAStreamReader()
 {
-    DeclareTypeRecord<DIVAStreamReader, ScriptableStream>(this);
-}
-
-DIVAStreamReader::~DIVAStreamReader()
-{
-    Close();
-}
-
-void DIVAStreamReader::Close()
-{
-    CloseFilter(link_);
+    DeclareTypeRecord<DIVAStreamReader, ScriptFilterStream>(this);
 }
 
 // Script face ------------------------------------------------------------------
 
 int DIVAStreamReader::openBase64(lua_State* L)
 {
-    LuaStackView view(L);
-    DIVAStreamReader* self = ScriptSelf<DIVAStreamReader>(view, "U");
-    return self ? self->PushFilterOpened(view, self->link_, std::make_shared<Base64DecodeStream>()) : 0;
+    return OpenFromScript<DIVAStreamReader>(L, [](LuaStackView&) { return std::make_shared<Base64DecodeStream>(); });
 }
 
 int DIVAStreamReader::openDeflate(lua_State* L)
 {
-    LuaStackView view(L);
-    DIVAStreamReader* self = ScriptSelf<DIVAStreamReader>(view, "U");
-    if (!self)
-        return 0;
-    auto inflater = std::make_shared<InflateStream>();
-    inflater->windowBits = view.ReadInt32(3, kDefaultWindowBits);
-    return self->PushFilterOpened(view, self->link_, std::move(inflater));
-}
-
-int DIVAStreamReader::close(lua_State* L)
-{
-    LuaStackView view(L);
-    if (DIVAStreamReader* self = ScriptSelf<DIVAStreamReader>(view, "U"))
-        self->Close();
-    return 0;
+    return OpenFromScript<DIVAStreamReader>(L, [](LuaStackView& view) {
+        auto inflater = std::make_shared<InflateStream>();
+        inflater->windowBits = view.ReadInt32(3, kDefaultWindowBits);
+        return inflater;
+    });
 }
 
 void DIVAStreamReader::PublishScriptConstants(LuaStackView& view)
 {
     ScriptableStream::PublishScriptConstants(view);
-    lua_pushnumber(view.State(), kDefaultWindowBits);
-    lua_setfield(view.State(), -2, "DEFAULT_WBITS");
+    PublishConstants(view, {{"DEFAULT_WBITS", kDefaultWindowBits}});
 }
 
 void DIVAStreamReader::RegisterScriptMethods(LuaStackView& view)
@@ -59,7 +36,7 @@ void DIVAStreamReader::RegisterScriptMethods(LuaStackView& view)
     static const luaL_Reg methods[] = {
         {"openBase64", &DIVAStreamReader::openBase64},
         {"openDeflate", &DIVAStreamReader::openDeflate},
-        {"close", &DIVAStreamReader::close},
+        {"close", &ScriptableStream::close},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);

@@ -5,55 +5,30 @@
 
 DIVAStreamWriter::DIVAStreamWriter()
 {
-    DeclareTypeRecord<DIVAStreamWriter, ScriptableStream>(this);
-}
-
-DIVAStreamWriter::~DIVAStreamWriter()
-{
-    Close();
-}
-
-void DIVAStreamWriter::Close()
-{
-    CloseFilter(link_);
+    DeclareTypeRecord<DIVAStreamWriter, ScriptFilterStream>(this);
 }
 
 // Script face ------------------------------------------------------------------
 
 int DIVAStreamWriter::openBase64(lua_State* L)
 {
-    LuaStackView view(L);
-    DIVAStreamWriter* self = ScriptSelf<DIVAStreamWriter>(view, "U");
-    return self ? self->PushFilterOpened(view, self->link_, std::make_shared<Base64EncodeStream>()) : 0;
+    return OpenFromScript<DIVAStreamWriter>(L, [](LuaStackView&) { return std::make_shared<Base64EncodeStream>(); });
 }
 
 int DIVAStreamWriter::openDeflate(lua_State* L)
 {
-    LuaStackView view(L);
-    DIVAStreamWriter* self = ScriptSelf<DIVAStreamWriter>(view, "U");
-    if (!self)
-        return 0;
-    auto deflater = std::make_shared<DeflateStream>();
-    deflater->level = view.ReadInt32(3, kDefaultLevel);
-    deflater->windowBits = view.ReadInt32(4, kDefaultWindowBits);
-    return self->PushFilterOpened(view, self->link_, std::move(deflater));
-}
-
-int DIVAStreamWriter::close(lua_State* L)
-{
-    LuaStackView view(L);
-    if (DIVAStreamWriter* self = ScriptSelf<DIVAStreamWriter>(view, "U"))
-        self->Close();
-    return 0;
+    return OpenFromScript<DIVAStreamWriter>(L, [](LuaStackView& view) {
+        auto deflater = std::make_shared<DeflateStream>();
+        deflater->level = view.ReadInt32(3, kDefaultLevel);
+        deflater->windowBits = view.ReadInt32(4, kDefaultWindowBits);
+        return deflater;
+    });
 }
 
 void DIVAStreamWriter::PublishScriptConstants(LuaStackView& view)
 {
     ScriptableStream::PublishScriptConstants(view);
-    lua_pushnumber(view.State(), kDefaultLevel);
-    lua_setfield(view.State(), -2, "DEFAULT_LEVEL");
-    lua_pushnumber(view.State(), kDefaultWindowBits);
-    lua_setfield(view.State(), -2, "DEFAULT_WBITS");
+    PublishConstants(view, {{"DEFAULT_LEVEL", kDefaultLevel}, {"DEFAULT_WBITS", kDefaultWindowBits}});
 }
 
 void DIVAStreamWriter::RegisterScriptMethods(LuaStackView& view)
@@ -62,7 +37,7 @@ void DIVAStreamWriter::RegisterScriptMethods(LuaStackView& view)
     static const luaL_Reg methods[] = {
         {"openBase64", &DIVAStreamWriter::openBase64},
         {"openDeflate", &DIVAStreamWriter::openDeflate},
-        {"close", &DIVAStreamWriter::close},
+        {"close", &ScriptableStream::close},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, methods);

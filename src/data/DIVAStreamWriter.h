@@ -3,27 +3,20 @@
 // another script stream, its target, which it holds while open. Closing
 // writes the tail (Base64 padding, the end of the deflate stream).
 
-#include "core/ScriptClassHolder.h"
-#include "data/ScriptableStream.h"
+#include "core/ScriptBinding.h"
+#include "data/ScriptFilterStream.h"
 
-class DIVAStreamWriter : public ScriptableStream {
+class DIVAStreamWriter : public ScriptFilterStream {
     DIVA_FACTORY_CLASS(DIVAStreamWriter)
 
     static constexpr int kDefaultLevel = 9;
     static constexpr int kDefaultWindowBits = -15;
 
     DIVAStreamWriter();
-    ~DIVAStreamWriter() override;
-
-    void Close();
 
     void PublishScriptConstants(LuaStackView& view) override;
     void RegisterScriptMethods(LuaStackView& view) override;
 
     static int openBase64(lua_State* L);
     static int openDeflate(lua_State* L);
-    static int close(lua_State* L);
-
-private:
-    FilterLink link_;
 };

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVADataBuffer;
 

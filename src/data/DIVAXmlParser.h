@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class TiXmlDocument;
 class TiXmlNode;

@@ -142,24 +142,6 @@ std::optional<std::string> QORVPersistentStorage::LoadFile(uint32_t type, const 
     return LoadFromDisk(*path);
 }
 
-void QORVPersistentStorage::PublishScriptConstants(LuaStackView& view)
-{
-    lua_State* L = view.State();
-    lua_pushnumber(L, PST_Settings);
-    lua_setfield(L, -2, "PST_Settings");
-    lua_pushnumber(L, PST_SaveGame);
-    lua_setfield(L, -2, "PST_SaveGame");
-    static const luaL_Reg functions[] = {
-        {"getGameFolder", &QORVPersistentStorage::getGameFolder},
-        {"getScreenCaptureFolder", &QORVPersistentStorage::getScreenCaptureFolder},
-        {"saveFile", &QORVPersistentStorage::saveFile},
-        {"loadFile", &QORVPersistentStorage::loadFile},
-        {"getFilePath", &QORVPersistentStorage::getFilePath},
-        {nullptr, nullptr},
-    };
-    luaL_register(L, nullptr, functions);
-}
-
 int QORVPersistentStorage::getGameFolder(lua_State* L)
 {
     lua_pushstring(L, UserFolders::Game().c_str());
@@ -212,4 +194,19 @@ int QORVPersistentStorage::getFilePath(lua_State* L)
         return 0;
     lua_pushlstring(L, path->data(), path->size());
     return 1;
+}
+
+void QORVPersistentStorage::PublishScriptConstants(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    PublishConstants(view, {{"PST_Settings", PST_Settings}, {"PST_SaveGame", PST_SaveGame}});
+    static const luaL_Reg functions[] = {
+        {"getGameFolder", &QORVPersistentStorage::getGameFolder},
+        {"getScreenCaptureFolder", &QORVPersistentStorage::getScreenCaptureFolder},
+        {"saveFile", &QORVPersistentStorage::saveFile},
+        {"loadFile", &QORVPersistentStorage::loadFile},
+        {"getFilePath", &QORVPersistentStorage::getFilePath},
+        {nullptr, nullptr},
+    };
+    luaL_register(L, nullptr, functions);
 }

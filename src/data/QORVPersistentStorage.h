@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class QORVPersistentStorage : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(QORVPersistentStorage)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/MMapStream.h"
 
 class QORVResource;

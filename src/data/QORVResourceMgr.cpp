@@ -11,56 +11,6 @@ namespace {
 
 constexpr const char kStars[] = "********************************************************************************";
 
-int ScriptMountPackage(lua_State* L)
-{
-    LuaStackView view(L);
-    QORVResourceMgr* manager = Registry<QORVResourceMgr>();
-    const bool mounted = manager && manager->MountPackage(view.ReadString(1, ""), view.ReadString(2, ""));
-    lua_pushboolean(L, mounted);
-    return 1;
-}
-
-int ScriptGetResource(lua_State* L)
-{
-    LuaStackView view(L);
-    const char* name = view.ReadString(1, nullptr);
-    QORVResourceMgr* manager = Registry<QORVResourceMgr>();
-    if (QORVResource* resource = manager ? manager->FindResource(name) : nullptr) {
-        view.PushObject(resource);
-        return 1;
-    }
-    LogById(L, DIVA_FileNotFound_S, name ? name : "nil");
-    return 0;
-}
-
-int ScriptLoadResource(lua_State* L)
-{
-    if (QORVResourceMgr* manager = Registry<QORVResourceMgr>())
-        manager->LoadResource(LuaStackView(L).ReadString(1, ""));
-    return 0;
-}
-
-int ScriptUnloadResource(lua_State* L)
-{
-    if (QORVResourceMgr* manager = Registry<QORVResourceMgr>())
-        manager->UnloadResource(LuaStackView(L).ReadString(1, ""));
-    return 0;
-}
-
-int ScriptClearResources(lua_State* L)
-{
-    if (QORVResourceMgr* manager = Registry<QORVResourceMgr>())
-        manager->ClearResources();
-    return 0;
-}
-
-int ScriptDumpToLog(lua_State* L)
-{
-    if (QORVResourceMgr* manager = Registry<QORVResourceMgr>())
-        manager->DumpToLog();
-    return 0;
-}
-
 }  // namespace
 
 // Files of one package mount directory --------------------------------------
@@ -293,15 +243,67 @@ void QORVResourceMgr::DumpToLog()
     LogText(nullptr, "QORVResourceMgr::DumpToLog() - Dumped to %s", kDumpFile);
 }
 
+// Script face ------------------------------------------------------------------
+
+int QORVResourceMgr::MountPackage(lua_State* L)
+{
+    LuaStackView view(L);
+    QORVResourceMgr* manager = Registry<QORVResourceMgr>();
+    const bool mounted = manager && manager->MountPackage(view.ReadString(1, ""), view.ReadString(2, ""));
+    lua_pushboolean(L, mounted);
+    return 1;
+}
+
+int QORVResourceMgr::GetResource(lua_State* L)
+{
+    LuaStackView view(L);
+    const char* name = view.ReadString(1, nullptr);
+    QORVResourceMgr* manager = Registry<QORVResourceMgr>();
+    if (QORVResource* resource = manager ? manager->FindResource(name) : nullptr) {
+        view.PushObject(resource);
+        return 1;
+    }
+    LogById(L, DIVA_FileNotFound_S, name ? name : "nil");
+    return 0;
+}
+
+int QORVResourceMgr::LoadResource(lua_State* L)
+{
+    if (QORVResourceMgr* manager = Registry<QORVResourceMgr>())
+        manager->LoadResource(LuaStackView(L).ReadString(1, ""));
+    return 0;
+}
+
+int QORVResourceMgr::UnloadResource(lua_State* L)
+{
+    if (QORVResourceMgr* manager = Registry<QORVResourceMgr>())
+        manager->UnloadResource(LuaStackView(L).ReadString(1, ""));
+    return 0;
+}
+
+int QORVResourceMgr::ClearResources(lua_State* L)
+{
+    if (QORVResourceMgr* manager = Registry<QORVResourceMgr>())
+        manager->ClearResources();
+    return 0;
+}
+
+int QORVResourceMgr::DumpToLog(lua_State* L)
+{
+    if (QORVResourceMgr* manager = Registry<QORVResourceMgr>())
+        manager->DumpToLog();
+    return 0;
+}
+
 void QORVResourceMgr::PublishScriptConstants(LuaStackView& view)
 {
     static const luaL_Reg functions[] = {
-        {"MountPackage", &ScriptMountPackage},
-        {"GetResource", &ScriptGetResource},
-        {"LoadResource", &ScriptLoadResource},
-        {"UnloadResource", &ScriptUnloadResource},
-        {"ClearResources", &ScriptClearResources},
-        {"DumpToLog", &ScriptDumpToLog},
+        {"MountPackage", &QORVResourceMgr::MountPackage},
+        {"GetResource", &QORVResourceMgr::GetResource},
+        {"LoadResource", &QORVResourceMgr::LoadResource},
+        {"UnloadResource", &QORVResourceMgr::UnloadResource},
+        {"ClearResources", &QORVResourceMgr::ClearResources},
+        {"DumpToLog", &QORVResourceMgr::DumpToLog},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, functions);

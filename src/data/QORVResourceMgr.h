@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/MMapStream.h"
 #include "vfs/MountableArchive.h"
 
@@ -87,8 +87,6 @@ class QORVResourceMgr : public virtual DIVALuaObject {
     QORVResourceMgr();
     ~QORVResourceMgr() override;
 
-    void PublishScriptConstants(LuaStackView& view) override;
-
     // True when the package is mounted, now or from before (the same path
     // mounts once, whatever the mount point).
     bool MountPackage(const char* path, const char* mountPoint);
@@ -108,6 +106,16 @@ class QORVResourceMgr : public virtual DIVALuaObject {
 
     // Called by a mount directory the file system destroys.
     void ForgetDirectory(PackageMountDirectory* directory);
+
+    void PublishScriptConstants(LuaStackView& view) override;
+
+    // Class functions, beside the members of the same name that they call.
+    static int MountPackage(lua_State* L);
+    static int GetResource(lua_State* L);
+    static int LoadResource(lua_State* L);
+    static int UnloadResource(lua_State* L);
+    static int ClearResources(lua_State* L);
+    static int DumpToLog(lua_State* L);
 
 private:
     struct MountedPackage {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "util/ByteOrder.h"
-#include "util/FilterStream.h"
+#include "util/StreamBase.h"
 
 uint32_t StreamValueSize(StreamValueType type)
 {
@@ -88,44 +88,10 @@ void ScriptableStream::SetCurrentStream(StreamBase* stream, std::shared_ptr<Stre
     owner_ = std::move(owner);
 }
 
-void ScriptableStream::CloseFilter(FilterLink& link)
+int ScriptableStream::CloseFromScript(LuaStackView&)
 {
-    if (link.filter) {
-        link.filter->Close();
-        link.filter.reset();
-    }
-    SetCurrentStream(nullptr);
-    link.targetStream.reset();
-    link.attached = false;
-    if (ScriptableStream* target = std::exchange(link.target, nullptr))
-        ReleaseHeldObject(target);
-}
-
-ScriptableStream::AttachResult ScriptableStream::AttachFilter(FilterLink& link, ScriptableStream& target,
-                                                              std::shared_ptr<FilterStream> filter)
-{
-    CloseFilter(link);
-    link.filter = std::move(filter);
-    if (!target.CurrentStream())
-        return AttachResult::NoTargetStream;
-    HoldObject(&target);
-    link.target = &target;
-    link.targetStream = target.ShareCurrentStream();
-    link.attached = true;
-    return link.filter->Open(link.targetStream.get()) ? AttachResult::Opened : AttachResult::Refused;
-}
-
-int ScriptableStream::PushFilterOpened(LuaStackView& view, FilterLink& link, std::shared_ptr<FilterStream> filter)
-{
-    CloseFilter(link);
-    ScriptableStream* target = view.GetObject<ScriptableStream>(2);
-    if (!target)
-        return 0;
-    const bool opened = AttachFilter(link, *target, std::move(filter)) != AttachResult::NoTargetStream;
-    if (opened)
-        SetCurrentStream(link.filter.get(), link.filter);
-    lua_pushboolean(view.State(), opened);
-    return 1;
+    Close();
+    return 0;
 }
 
 // Script methods ------------------------------------------------------------------
@@ -258,6 +224,14 @@ void ReadUpTo(StreamBase& stream, uint32_t size, std::string& out)
 }
 
 }  // namespace
+
+// Every stream class registers it in its own table, after its open.
+int ScriptableStream::close(lua_State* L)
+{
+    LuaStackView view(L);
+    ScriptableStream* self = Self(view, "U");
+    return self ? self->CloseFromScript(view) : 0;
+}
 
 int ScriptableStream::flush(lua_State* L)
 {
@@ -419,13 +393,11 @@ int ScriptableStream::writeStream(lua_State* L)
 
 void ScriptableStream::PublishScriptConstants(LuaStackView& view)
 {
-    lua_State* L = view.State();
-    lua_pushnumber(L, STREAM_SEEK_SET);
-    lua_setfield(L, -2, "SEEK_SET");
-    lua_pushnumber(L, STREAM_SEEK_CUR);
-    lua_setfield(L, -2, "SEEK_CUR");
-    lua_pushnumber(L, STREAM_SEEK_END);
-    lua_setfield(L, -2, "SEEK_END");
+    PublishConstants(view, {
+        {"SEEK_SET", STREAM_SEEK_SET},
+        {"SEEK_CUR", STREAM_SEEK_CUR},
+        {"SEEK_END", STREAM_SEEK_END},
+    });
 }
 
 void ScriptableStream::RegisterScriptMethods(LuaStackView& view)

@@ -1,16 +1,15 @@
 #pragma once
 // The base of the script-visible stream classes. It exposes one native
 // stream, the current stream, which the subclass sets in its open and clears
-// in its close, and gives every stream class the same script methods for
-// reading, writing and positioning through it. It owns nothing; it has no
+// in its Close, and gives every stream class the same script methods for
+// closing, reading, writing and positioning through it. It owns nothing; it has no
 // class holder and no global of its own.
 
 #include <cstdint>
 #include <memory>
 
-#include "core/DIVALuaObject.h"
+#include "core/ScriptBinding.h"
 
-class FilterStream;
 class StreamBase;
 
 // The value types of the counted reads and writes and of format tokens.
@@ -45,10 +44,13 @@ public:
     // that this object closes alive (closed, moving nothing) for as long as
     // the other filter still points at it.
     std::shared_ptr<StreamBase> ShareCurrentStream() const;
+    // Ends what the class opened; the current stream is then none.
+    virtual void Close() = 0;
 
     void PublishScriptConstants(LuaStackView& view) override;
     void RegisterScriptMethods(LuaStackView& view) override;
 
+    static int close(lua_State* L);
     static int flush(lua_State* L);
     static int getCursor(lua_State* L);
     static int getLength(lua_State* L);
@@ -80,28 +82,8 @@ protected:
     // `owner` is given when the stream is a heap filter of this object.
     void SetCurrentStream(StreamBase* stream, std::shared_ptr<StreamBase> owner = nullptr);
 
-    // What a filtering class (reader, writer, hash writer) keeps while open:
-    // the script stream it reads from or writes to (held), its filter, and a
-    // share of the target's current stream that the filter points at.
-    struct FilterLink {
-        ScriptableStream* target = nullptr;
-        std::shared_ptr<FilterStream> filter;
-        std::shared_ptr<StreamBase> targetStream;
-        bool attached = false;  // the filter was opened over the target's stream
-    };
-    enum class AttachResult { NoTargetStream, Opened, Refused };
-
-    // Finishes the filter (tails reach the target), drops it, no current
-    // stream, releases the target.
-    void CloseFilter(FilterLink& link);
-    // Closes, then makes `filter` the link's and opens it over the target's
-    // current stream, holding the target. Sets no current stream.
-    AttachResult AttachFilter(FilterLink& link, ScriptableStream& target, std::shared_ptr<FilterStream> filter);
-    // The reader's and writer's open from a script: closes, takes the target
-    // from argument 2 (no result when it is not a stream), attaches, and
-    // makes the filter the current stream even when it could not open (it
-    // then moves nothing). Pushes whether it is open; returns the count.
-    int PushFilterOpened(LuaStackView& view, FilterLink& link, std::shared_ptr<FilterStream> filter);
+    // What the script's close answers, after closing: nothing by default.
+    virtual int CloseFromScript(LuaStackView& view);
 
 private:
     StreamBase* current_ = nullptr;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVAGfxDevice : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(DIVAGfxDevice)

@@ -1,7 +1,7 @@
 #pragma once
 // The render manager singleton: renders one frame per host paint.
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVARenderMgr : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(DIVARenderMgr)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVAPathTerrainDeck : public virtual DIVALuaObject {
     DIVA_FACTORY_CLASS(DIVAPathTerrainDeck)

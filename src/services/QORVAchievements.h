@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class QORVAchievements : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(QORVAchievements)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class QORVSteamWorkshop : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(QORVSteamWorkshop)

@@ -292,8 +292,7 @@ int DIVAAction::throttle(lua_State* L)
 
 void DIVAAction::PublishScriptConstants(LuaStackView& view)
 {
-    lua_pushnumber(view.State(), EVENT_STOP);
-    lua_setfield(view.State(), -2, "EVENT_STOP");
+    PublishConstants(view, {{"EVENT_STOP", EVENT_STOP}});
 }
 
 void DIVAAction::RegisterScriptMethods(LuaStackView& view)

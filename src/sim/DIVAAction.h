@@ -6,7 +6,7 @@
 // blocked action is skipped with its subtree until its blocker lets it go.
 
 #include "core/EventEmitter.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "sim/Waitable.h"
 #include "util/IntrusiveList.h"
 

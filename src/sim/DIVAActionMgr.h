@@ -3,7 +3,7 @@
 // walk is made of passes: an action started during pass k runs in pass k + 1
 // of the same walk.
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVAAction;
 

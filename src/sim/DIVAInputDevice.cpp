@@ -16,37 +16,6 @@ DIVAInputDevice::DIVAInputDevice()
     DeclareTypeRecord<DIVAInputDevice, DIVALuaObject>(this);
 }
 
-DIVAInputDevice::~DIVAInputDevice()
-{
-    ReleaseSensors();
-}
-
-void DIVAInputDevice::ReleaseSensors()
-{
-    for (InputSensor*& sensor : sensors_) {
-        ReleaseHeldObject(sensor);
-        sensor = nullptr;
-    }
-    sensors_.Clear();
-}
-
-void DIVAInputDevice::ResizeSensorTable(uint32_t count)
-{
-    ReleaseSensors();
-    sensors_.Init(count);
-    for (InputSensor*& sensor : sensors_)
-        sensor = nullptr;
-}
-
-void DIVAInputDevice::SetSensor(uint32_t id, InputSensor* sensor)
-{
-    if (id >= sensors_.Count())
-        return;
-    ReleaseHeldObject(sensors_[id]);
-    sensors_[id] = sensor;
-    HoldObject(sensor);
-}
-
 namespace {
 
 InputSensor* NewSensor(uint32_t type)

@@ -4,29 +4,27 @@
 
 #include <string>
 
+#include "core/HeldObjectArray.h"
+#include "core/ScriptBinding.h"
 #include "sim/InputSensor.h"
-#include "core/ScriptClassHolder.h"
-#include "util/DynArray.h"
 
 class DIVAInputDevice : public virtual DIVALuaObject {
     DIVA_FACTORY_CLASS(DIVAInputDevice)
 
     DIVAInputDevice();
-    ~DIVAInputDevice() override;
 
     // Clears the sensor table and gives it `count` empty entries.
-    void ResizeSensorTable(uint32_t count);
+    void ResizeSensorTable(uint32_t count) { sensors_.Resize(count); }
     // Creates the sensor class of `type` at `id`, replacing what was there.
     InputSensor* CreateSensor(uint32_t id, const char* sensorName, uint32_t type);
     // Stores `sensor` at `id`, releasing the sensor held there before.
-    void SetSensor(uint32_t id, InputSensor* sensor);
+    void SetSensor(uint32_t id, InputSensor* sensor) { sensors_.Hold(id, sensor); }
 
     uint32_t SensorCount() const { return sensors_.Count(); }
-    InputSensor* Sensor(uint32_t id) const { return id < sensors_.Count() ? sensors_[id] : nullptr; }
+    InputSensor* Sensor(uint32_t id) const { return sensors_.Get(id); }
 
     std::string name = "device";
 
 private:
-    void ReleaseSensors();
-    DynArray<InputSensor*> sensors_;
+    HeldObjectArray<InputSensor> sensors_{*this};
 };

@@ -5,36 +5,12 @@ DIVAInputMgr::DIVAInputMgr()
     DeclareTypeRecord<DIVAInputMgr, DIVALuaObject>(this);
 }
 
-DIVAInputMgr::~DIVAInputMgr()
-{
-    ReleaseDevices();
-}
-
-void DIVAInputMgr::ReleaseDevices()
-{
-    for (DIVAInputDevice*& device : devices_) {
-        ReleaseHeldObject(device);
-        device = nullptr;
-    }
-    devices_.Clear();
-}
-
-void DIVAInputMgr::ResizeDeviceTable(uint32_t count)
-{
-    ReleaseDevices();
-    devices_.Init(count);
-    for (DIVAInputDevice*& device : devices_)
-        device = nullptr;
-}
-
 DIVAInputDevice* DIVAInputMgr::CreateDevice(uint32_t id)
 {
     if (id >= devices_.Count())
         return nullptr;
     auto* device = new DIVAInputDevice;
-    ReleaseHeldObject(devices_[id]);
-    devices_[id] = device;
-    HoldObject(device);
+    devices_.Hold(id, device);
     return device;
 }
 

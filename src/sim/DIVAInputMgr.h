@@ -5,21 +5,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/HeldObjectArray.h"
+#include "core/ScriptBinding.h"
 #include "sim/DIVAInputDevice.h"
-#include "core/ScriptClassHolder.h"
-#include "util/DynArray.h"
 
 class DIVAInputMgr : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(DIVAInputMgr)
 
     DIVAInputMgr();
-    ~DIVAInputMgr() override;
 
     // Clears the device table and gives it `count` empty entries.
-    void ResizeDeviceTable(uint32_t count);
+    void ResizeDeviceTable(uint32_t count) { devices_.Resize(count); }
     DIVAInputDevice* CreateDevice(uint32_t id);
     uint32_t DeviceCount() const { return devices_.Count(); }
-    DIVAInputDevice* Device(uint32_t id) const { return id < devices_.Count() ? devices_[id] : nullptr; }
+    DIVAInputDevice* Device(uint32_t id) const { return devices_.Get(id); }
 
     // Appends a button record when the device and sensor exist and the sensor is a button.
     void WriteButtonRecord(uint8_t device, uint8_t sensor, uint8_t down);
@@ -30,7 +29,6 @@ class DIVAInputMgr : public virtual DIVALuaObject {
     void Update() {}
 
 private:
-    void ReleaseDevices();
-    DynArray<DIVAInputDevice*> devices_;
+    HeldObjectArray<DIVAInputDevice> devices_{*this};
     std::vector<uint8_t> events_;
 };

@@ -414,10 +414,7 @@ int DIVASim::setTraceback(lua_State* L)
 
 void DIVASim::PublishScriptConstants(LuaStackView& view)
 {
-    static const struct {
-        const char* name;
-        uint32_t value;
-    } constants[] = {
+    PublishConstants(view, {
         {"EVENT_FINALIZE", EVENT_FINALIZE},
         {"SIM_LOOP_FORCE_STEP", SIM_LOOP_FORCE_STEP},
         {"SIM_LOOP_ALLOW_BOOST", SIM_LOOP_ALLOW_BOOST},
@@ -435,10 +432,7 @@ void DIVASim::PublishScriptConstants(LuaStackView& view)
         {"DEFAULT_LONG_DELAY_THRESHOLD", DEFAULT_LONG_DELAY_THRESHOLD},
         {"DEFAULT_CPU_BUDGET", DEFAULT_CPU_BUDGET},
         {"DEFAULT_STEP_MULTIPLIER", DEFAULT_STEP_MULTIPLIER},
-    };
-    for (const auto& constant : constants)
-        view.WriteFieldUnsigned(constant.name, constant.value);
-
+    });
     static const luaL_Reg functions[] = {
         {"getStep", &DIVASim::getStep},
         {"setStep", &DIVASim::setStep},

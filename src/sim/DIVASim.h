@@ -10,7 +10,7 @@
 
 #include "core/EventEmitter.h"
 #include "core/GlobalsRegistry.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "util/TaskWorkerThread.h"
 
 class LogFile;

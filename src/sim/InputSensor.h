@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 enum SensorType : uint32_t {
     SENSOR_BUTTON = 0,

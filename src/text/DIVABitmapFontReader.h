@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 
 class DIVABitmapFontReader : public virtual DIVALuaObject {
     DIVA_FACTORY_CLASS(DIVABitmapFontReader)

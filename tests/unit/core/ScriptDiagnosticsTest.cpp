@@ -11,7 +11,7 @@
 
 #include "core/DIVALogMgr.h"
 #include "core/DIVALuaObject.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "core/ScriptRef.h"
 #include "support/EngineFixture.h"
 

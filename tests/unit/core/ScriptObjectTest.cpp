@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DIVALuaObject.h"
-#include "core/ScriptClassHolder.h"
+#include "core/ScriptBinding.h"
 #include "support/EngineFixture.h"
 #include "support/StdoutCapture.h"
 

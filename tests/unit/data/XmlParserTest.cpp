@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include <tinyxml.h>
@@ -55,7 +54,8 @@ TEST_F(XmlParserTest, DeepDocumentsAreRefusedBeforeParsing)
 }
 
 // Grouping children by name takes one pass: a scan per distinct name would
-// take minutes here.
+// take many minutes here and run into the test timeout. The speed itself is
+// measured in bench/.
 TEST_F(XmlParserTest, ManyDistinctChildNamesConvertInLinearTime)
 {
     constexpr int kChildren = 100000;
@@ -65,12 +65,10 @@ TEST_F(XmlParserTest, ManyDistinctChildNamesConvertInLinearTime)
     text += "<c7>again</c7></root>";
     lua_pushlstring(L(), text.data(), text.size());
     lua_setglobal(L(), "TEXT");
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run("local root = DIVAXmlParser.parseString(TEXT) local n = 0 "
                   "for name, list in pairs(root.children) do n = n + 1 end "
                   "assert(n == 100000 and #root.children.c7 == 2 and root.children.c7[2].value == 'again')"),
               "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ int main()
 {
     NewEngineContext();
     CurrentEngineContext()->HostPrint = PrintToConsole;
+    SetUpHostInput();
     RegistryGetOrCreate<DIVAFmodDesigner>();
     RegistryGetOrCreate<SingletonClassHolder<DIVAFmodDesigner>>()->Publish();
     bool ran = REZRunScript("main.lua");

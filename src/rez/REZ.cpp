@@ -18,7 +18,6 @@
 #include "core/DIVALogMgr.h"
 #include "gfx/DIVARenderMgr.h"
 #include "sim/DIVASim.h"
-#include "sim/DIVAWheelSensor.h"
 #include "core/GlobalsRegistry.h"
 #include "core/LuaStackView.h"
 #include "core/RegisterScriptClasses.h"
@@ -195,19 +194,24 @@ void HostPrintF(const char* format, ...)
 
 void InstallWheelSensor()
 {
-    DIVAInputMgr* input = Registry<DIVAInputMgr>();
-    DIVAInputDevice* device = input->Device(0);
-    if (!device || device->SensorCount() <= 2)
-        return;
-    auto* wheel = new DIVAWheelSensor;
-    wheel->sensorType = SENSOR_WHEEL;
-    wheel->name = "wheel";
-    device->SetSensor(2, wheel);
+    DIVAInputDevice* device = Registry<DIVAInputMgr>()->Device(0);
+    if (device && device->SensorCount() > 2)
+        device->CreateSensor(2, "wheel", SENSOR_WHEEL);
+}
 
-    ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
-    device->PushSelf(view);
-    wheel->PushSelf(view);
-    lua_setfield(view.State(), -2, "wheel");
+void SetUpHostInput()
+{
+    DIVAInputMgr* input = Registry<DIVAInputMgr>();
+    input->StoreConfigurationField();
+    input->ResizeDeviceTable(1);
+    DIVAInputDevice* device = input->CreateDevice(0);
+    input->ResizeSensorTable(0, 6);
+    device->CreateSensor(0, "keyboard", SENSOR_KEYBOARD);
+    device->CreateSensor(1, "pointer", SENSOR_POINTER);
+    InstallWheelSensor();
+    device->CreateSensor(3, "mouseLeft", SENSOR_BUTTON);
+    device->CreateSensor(4, "mouseMiddle", SENSOR_BUTTON);
+    device->CreateSensor(5, "mouseRight", SENSOR_BUTTON);
 }
 
 void SetGfxViewRect(int width, int height, int x, int y)

@@ -42,5 +42,9 @@ bool REZRunScript(const char* path);
 void PostMouseButtonEvent(int sensor, bool down);
 void HostPrintF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void InstallWheelSensor();
+// The host's input at start-up: the configuration field, one device, and
+// device 0's "keyboard", "pointer", "wheel", "mouseLeft", "mouseMiddle" and
+// "mouseRight" (sensors 0 to 5).
+void SetUpHostInput();
 void SetGfxViewRect(int width, int height, int x, int y);
 void SetEnvironmentInt64(const char* key, uint64_t value);

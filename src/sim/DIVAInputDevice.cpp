@@ -10,6 +10,7 @@
 #include "sim/DIVATouchSensor.h"
 #include "sim/DIVAWheelSensor.h"
 #include "core/ScriptRuntime.h"
+#include "sim/ScriptNewUnsupported.h"
 
 DIVAInputDevice::DIVAInputDevice()
 {
@@ -53,4 +54,9 @@ InputSensor* DIVAInputDevice::CreateSensor(uint32_t id, const char* sensorName, 
         lua_setfield(view.State(), -2, sensorName);
     }
     return sensor;
+}
+
+void DIVAInputDevice::PublishScriptConstants(LuaStackView& view)
+{
+    PublishNewUnsupported(view);
 }

@@ -23,6 +23,9 @@ class DIVAInputDevice : public virtual DIVALuaObject {
     uint32_t SensorCount() const { return sensors_.Count(); }
     InputSensor* Sensor(uint32_t id) const { return sensors_.Get(id); }
 
+    // Scripts cannot create devices.
+    void PublishScriptConstants(LuaStackView& view) override;
+
     std::string name = "device";
 
 private:

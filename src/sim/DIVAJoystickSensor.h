@@ -1,5 +1,20 @@
 #pragma once
+// A joystick's vector.
 
 #include "sim/InputSensor.h"
 
-DIVA_SENSOR_CLASS(DIVAJoystickSensor, SENSOR_JOYSTICK)
+class DIVAJoystickSensor : public InputSensor {
+    DIVA_FACTORY_CLASS(DIVAJoystickSensor)
+
+    DIVAJoystickSensor();
+
+    void ParseEvent(StreamBase& stream) override;
+
+    void RegisterScriptMethods(LuaStackView& view) override;
+
+    static int getVector(lua_State* L);
+
+private:
+    float x_ = 0;
+    float y_ = 0;
+};

@@ -1,9 +1,31 @@
 #pragma once
-// The graphics device's 4x4 matrix. Elements 0-2, 4-6 and 8-10 are the images
-// of the x, y and z axes and 12-14 the translation: a point p maps to
-// (m0 px + m4 py + m8 pz + m12, m1 px + m5 py + m9 pz + m13,
-//  m2 px + m6 py + m10 pz + m14) with w = m3 px + m7 py + m11 pz + m15.
+// The graphics device's 4x4 matrix: 16 floats read as rows. Rows 0-2 are the
+// images of the x, y and z axes, row 3 the translation (elements 12-14).
+// Points are row vectors on the left, p' = p x M:
+//   x' = x m0 + y m4 + z m8 + w m12, ..., w' = x m3 + y m7 + z m11 + w m15.
+// In a product A x B, A is applied first. Matrices go to GL with transpose set.
+
+struct AffineMatrix;
 
 struct Matrix4x4 {
     float m[16] = {};
+
+    void MakeIdentity();
+    void CopyFrom(const Matrix4x4& source) { *this = source; }
+    // out = b x a: the transform that applies b, then a. out may be a or b.
+    static void MultiplyInto(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out);
+    // Inverse by cofactors. A determinant of exactly 0 copies the source and
+    // answers false. The source may be this matrix.
+    bool InvertFrom(const Matrix4x4& source);
+    // Exact comparison with the identity: -0 counts as 0.
+    bool CheckIdentity() const;
+    // Bitwise: 0 and -0 differ, equal NaN patterns are equal.
+    static bool CompareBytes(const Matrix4x4& a, const Matrix4x4& b);
+    void MakeTranslation2D(float x, float y);
+    // Rows (a, b, 0, 0), (c, d, 0, 0), (0, 0, 1, 0), (tx, ty, 0, 1).
+    void FromAffine2D(float a, float b, float c, float d, float tx, float ty);
+    // The affine matrix's axes become rows 0-2 and its translation row 3.
+    void FromAffine3D(const AffineMatrix& affine);
+    // Replaces each of the four vectors v by v x this.
+    void TransformVec4(float vectors[4][4]) const;
 };

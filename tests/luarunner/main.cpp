@@ -1,7 +1,8 @@
 // Runs one script test in a fresh engine context. The script fails its test by
 // raising an error (assert) at its top level; the runner then exits non-zero.
-// The engine runs on a fake clock; the test-only global runFrames(n) runs n
-// host updates, each after the clock moved on by one simulation step.
+// The engine runs on a fake clock, with the host's input set up; the
+// test-only global runFrames(n) runs n host updates, each after the clock
+// moved on by one simulation step.
 
 #include <cstdio>
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     runnerClock = &clock;
     NewEngineContext();
     CurrentEngineContext()->HostPrint = PrintAndRemember;
+    SetUpHostInput();
     ScriptRuntime* runtime = Registry<ScriptRuntime>();
     int status;
     {

@@ -33,3 +33,14 @@ public:
     FakeClock clock_;  // installed before the context exists, removed after it ended
     int contextId_ = 0;
 };
+
+// An engine context with the host's input devices and sensors, as the
+// program sets them up at start.
+class HostInputTest : public EngineTest {
+public:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        SetUpHostInput();
+    }
+};

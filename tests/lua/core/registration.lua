@@ -34,16 +34,27 @@ local singletons = {
   "QORVPersistentStorage", "QORVAchievements", "QORVSteamWorkshop",
 }
 
+-- Made only by the engine: their "new" logs and answers nothing.
+local engineMade = {
+  DIVAInputDevice = true, DIVAButtonSensor = true, DIVACompassSensor = true, DIVAJoystickSensor = true,
+  DIVAKeyboardSensor = true, DIVALocationSensor = true, DIVAMotionSensor = true, DIVAPointerSensor = true,
+  DIVATouchSensor = true, DIVAWheelSensor = true,
+}
+
 for _, name in ipairs(factories) do
   local class = _G[name]
   assert(type(class) == "table", name .. " is not published as a factory")
   assert(class.getClassName() == name, name .. ": class name")
   assert(type(class.new) == "function" and type(class.extend) == "function", name .. ": class functions")
   assert(type(class.getInterfaceTable()) == "table", name .. ": interface table")
-  local object = class.new()
-  assert(type(object) == "userdata", name .. ": new")
-  assert(object:getClassName() == name, name .. ": instance class name")
-  assert(object:getClass() == class, name .. ": instance class")
+  if engineMade[name] then
+    assert(select("#", class.new()) == 0, name .. ": new must answer nothing")
+  else
+    local object = class.new()
+    assert(type(object) == "userdata", name .. ": new")
+    assert(object:getClassName() == name, name .. ": instance class name")
+    assert(object:getClass() == class, name .. ": instance class")
+  end
 end
 
 for _, name in ipairs(singletons) do

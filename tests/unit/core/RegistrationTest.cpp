@@ -18,6 +18,7 @@
 #include "gfx/VertexFormatPresets.h"
 #include "core/QORVProfiler.h"
 #include "support/EngineFixture.h"
+#include "support/QueuedEvents.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(RegistrationTest, ButtonRecordsNeedDeviceSensorAndButtonType)
 {
     DIVAInputMgr* input = Registry<DIVAInputMgr>();
     PostMouseButtonEvent(3, true);  // no device yet
-    EXPECT_TRUE(input->EventStream().empty());
+    EXPECT_TRUE(QueuedEventBytes(*input).empty());
 
     input->ResizeDeviceTable(1);
     DIVAInputDevice* device = input->CreateDevice(0);
@@ -148,13 +149,12 @@ TEST_F(RegistrationTest, ButtonRecordsNeedDeviceSensorAndButtonType)
         {1, 3, false},  // beyond the device table
     };
     for (const Case& c : cases) {
-        size_t before = input->EventStream().size();
+        size_t before = QueuedEventBytes(*input).size();
         input->WriteButtonRecord(c.device, c.sensor, 7);
-        EXPECT_EQ(input->EventStream().size() - before, c.written ? 4u : 0u)
+        EXPECT_EQ(QueuedEventBytes(*input).size() - before, c.written ? 4u : 0u)
             << int(c.device) << "/" << int(c.sensor);
     }
-    const std::vector<uint8_t>& events = input->EventStream();
-    EXPECT_EQ(events, (std::vector<uint8_t>{0, 3, 0, 1}));
+    EXPECT_EQ(QueuedEventBytes(*input), (std::vector<uint8_t>{0, 3, 0, 1}));
     EXPECT_EQ(Run("assert(DIVAInputMgr and true)"), "");
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+// Attribute ids, the operation codes of DIVANode::HandleAttrOp and the value
+// record both sides of an operation fill and read.
+//
+// An AttrId holds the index within its class (bits 0-15), the class's
+// attribute space (bits 16-29) and, in link records and operation results
+// only, the access bits READ and WRITE. Ids are matched on their low 30 bits.
+
+#include <cstdint>
+
+#include "util/Quaternion.h"
+#include "util/Vec3.h"
+
+using AttrId = uint32_t;
+
+inline constexpr AttrId ATTR_NONE = 0x3FFFFFFF;
+inline constexpr AttrId ATTR_ID_MASK = 0x3FFFFFFF;
+inline constexpr AttrId ATTR_READ = 0x40000000;
+inline constexpr AttrId ATTR_WRITE = 0x80000000;
+inline constexpr AttrId ATTR_READ_WRITE = ATTR_READ | ATTR_WRITE;
+inline constexpr AttrId ATTR_INDEX_MASK = 0xFFFF;
+
+// The id of attribute `index` in attribute space `space`.
+inline constexpr AttrId PackAttrId(uint32_t space, uint32_t index)
+{
+    return ((space << 16) & ATTR_ID_MASK) | (index & ATTR_INDEX_MASK);
+}
+inline constexpr uint32_t AttrSpaceOf(AttrId id) { return (id & ATTR_ID_MASK) >> 16; }
+inline constexpr bool SameAttr(AttrId a, AttrId b) { return (a & ATTR_ID_MASK) == (b & ATTR_ID_MASK); }
+
+enum AttrOpCode : uint32_t {
+    ATTR_OP_ADD = 1,
+    ATTR_OP_CHECK = 2,
+    ATTR_OP_GET = 3,
+    ATTR_OP_SET = 4,
+};
+
+class AttributeOp {
+public:
+    // The value kinds' type ids, numbered on first use.
+    static uint32_t FloatType();
+    static uint32_t Vec3Type();
+    static uint32_t QuaternionType();
+
+    // Empties the record: no value, no access flags.
+    void Clear();
+
+    void SetFloat(float value);
+    float GetFloat(float def) const { return valueType == FloatType() ? value.f : def; }
+    // The common handler of float attributes; the caller stores the result
+    // into its field.
+    float ApplyToFloat(float field, AttrOpCode code, uint32_t access);
+
+    void SetVec3(const Vec3& v);
+    Vec3 GetVec3(const Vec3& def) const { return valueType == Vec3Type() ? value.v : def; }
+    void SetQuaternion(const Quaternion& q);
+    Quaternion GetQuaternion(const Quaternion& def) const { return valueType == QuaternionType() ? value.q : def; }
+
+    uint32_t valueType = 0;
+    uint32_t accessFlags = 0;
+    // Large enough for the largest value kind, a quaternion.
+    union Value {
+        float f;
+        Vec3 v;
+        Quaternion q;
+        void* trait;
+        Value() : q() {}
+    } value;
+};

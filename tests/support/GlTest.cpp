@@ -1,0 +1,27 @@
+#include "support/GlTest.h"
+
+// Present only in sanitized builds.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace {
+
+decltype(gl.BlitFramebuffer) driverBlit = nullptr;
+
+void BlitWithoutLeakDetection(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                              GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter)
+{
+    if (__lsan_disable)
+        __lsan_disable();
+    driverBlit(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
+    if (__lsan_enable)
+        __lsan_enable();
+}
+
+}  // namespace
+
+void GlTest::IgnoreDriverLeaks()
+{
+    driverBlit = gl.BlitFramebuffer;
+    gl.BlitFramebuffer = &BlitWithoutLeakDetection;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A test with an engine context and a headless GL ES 3 context made current,
+// the engine's entry points loaded and the GL layer started. EGL start-up is
+// paid per test process, so GL cases are best grouped into tables.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "gfx/gles/GlEntryPoints.h"
+#include "gfx/gles/QORVGL_GLES.h"
+#include "platform/HeadlessGL.h"
+#include "support/EngineFixture.h"
+
+class GlTest : public EngineTest {
+public:
+    static constexpr uint32_t kSurfaceSize = 16;
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(context_.Create(kSurfaceSize, kSurfaceSize, error)) << error;
+        const char* missing = nullptr;
+        ASSERT_TRUE(LoadGlEntryPoints(&platform::GetGLProcAddress, &missing)) << missing;
+        IgnoreDriverLeaks();
+        ASSERT_TRUE(QORVGL_GLES::InitForContext());
+    }
+
+    void TearDown() override
+    {
+        QORVGL_GLES::EndContext();
+        ClearGlEntryPoints();
+        context_.Destroy();
+        EngineTest::TearDown();
+    }
+
+    // The RGBA bytes at (x, y) of the frame buffer bound for reading.
+    std::array<uint8_t, 4> ReadPixel(int x, int y)
+    {
+        std::array<uint8_t, 4> pixel{};
+        gl.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        return pixel;
+    }
+
+    platform::HeadlessGLContext context_;
+
+private:
+    // Mesa's software rasteriser leaks two small blocks per frame-buffer blit,
+    // allocated from its JIT-compiled code: no frame names a library that a
+    // suppression file could match. The driver's blit alone runs with leak
+    // detection off.
+    static void IgnoreDriverLeaks();
+};

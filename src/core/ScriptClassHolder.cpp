@@ -13,9 +13,9 @@ ScopedLuaStackView MainStackView()
     return Registry<ScriptRuntime>()->ScopedStackView();
 }
 
-void RecordCreationTrace(DIVALuaObject* object)
+void RecordCreationTrace(DIVALuaObject* object, lua_State* L)
 {
-    Registry<ScriptRuntime>()->RecordCreationTrace(object);
+    Registry<ScriptRuntime>()->RecordCreationTrace(object, L);
 }
 
 void ScriptClassHolder::BuildInterfaceTable(DIVALuaObject& prototype, LuaStackView& view)

@@ -101,8 +101,9 @@ public:
     }
 };
 
-// Records the creation traceback of an object made by a factory's "new".
-void RecordCreationTrace(DIVALuaObject* object);
+// Records the creation traceback of an object made by a factory's "new",
+// from the state that called it.
+void RecordCreationTrace(DIVALuaObject* object, lua_State* L);
 // The main Lua state of the current context's runtime.
 ScopedLuaStackView MainStackView();
 
@@ -120,7 +121,7 @@ int FactoryClassHolder<T>::New(lua_State* L)
     T* object = new T();
     LuaStackView view(L);
     object->AttachUserdata(view);
-    RecordCreationTrace(object);
+    RecordCreationTrace(object, L);
     return 1;
 }
 

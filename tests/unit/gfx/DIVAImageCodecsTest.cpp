@@ -14,34 +14,13 @@
 #include "gfx/DIVAImage.h"
 #include "support/EngineFixture.h"
 #include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "util/FixedBufferStream.h"
 #include "util/LockedByteBuffer.h"
-#include "util/Log.h"
 #include "util/MemoryStream.h"
 
 namespace {
-
-// Counts the free-text lines logged while installed.
-class LogLines final : public LogSink {
-public:
-    LogLines() : previous_(SetLogSink(this)) {}
-    ~LogLines() { SetLogSink(previous_); }
-
-    void Text(lua_State*, const char* format, va_list args) override
-    {
-        char text[1024];
-        std::vsnprintf(text, sizeof text, format, args);
-        lines.emplace_back(text);
-    }
-    void Message(lua_State*, uint32_t, va_list) override {}
-    void Console(const char*, va_list) override {}
-
-    std::vector<std::string> lines;
-
-private:
-    LogSink* previous_;
-};
 
 void Decode(DIVAImage& image, const Bytes& bytes, uint32_t transform)
 {
@@ -239,7 +218,7 @@ TEST(ImageCodecs, NarrowPalettesDecodeToTheWrittenIndices)
 // leaves the image empty; corrupt bytes anywhere never crash.
 TEST(ImageCodecs, BrokenFilesFailCleanly)
 {
-    LogLines log;
+    LogCapture log;
     for (const NamedImageFile& file : ImageFixtureSet()) {
         SCOPED_TRACE(file.name);
         DIVAImage whole;
@@ -299,7 +278,7 @@ TEST(ImageCodecs, ForgedHeadersAndDamagedDataAreRefused)
         {"JPEG cut inside its APP1 marker", Truncated(Fixture("jpeg-app1"), 3000)},
     };
     for (const auto& row : rows) {
-        LogLines log;
+        LogCapture log;
         DIVAImage image;
         Decode(image, row.bytes, DIVAImage::POW_TWO);
         EXPECT_EQ(image.Width(), 0u) << row.name;
@@ -396,7 +375,7 @@ TEST(ImageCodecs, WritePngRefusesWhatPngCannotHold)
         MemoryStream stream;
         EXPECT_FALSE(image.WritePng(stream)) << row.name;
         EXPECT_EQ(stream.GetLength(), 0u) << row.name;
-        LogLines log;
+        LogCapture log;
         std::string path = temp / (std::string(row.name) + ".png");
         EXPECT_FALSE(image.WritePngFile(path.c_str())) << row.name;
         EXPECT_EQ(log.lines.size(), 1u) << row.name;

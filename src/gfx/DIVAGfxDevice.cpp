@@ -48,10 +48,8 @@ DIVAGfxDevice::~DIVAGfxDevice()
 
 void DIVAGfxDevice::SetViewRect(int32_t width, int32_t height, int32_t x, int32_t y)
 {
-    if (uint32_t(width) != viewWidth)
-        viewWidth = uint32_t(width);
-    if (uint32_t(height) != viewHeight)
-        viewHeight = uint32_t(height);
+    viewWidth = uint32_t(width);
+    viewHeight = uint32_t(height);
     viewX = x;
     viewY = y;
 }
@@ -157,7 +155,8 @@ void DIVAGfxDevice::RunPendingDeletes()
 
 void DIVAGfxDevice::ReleaseGpuState()
 {
-    if (hasContext)
+    // Without a loaded GL table the names went with their context.
+    if (hasContext && gl.DeleteBuffers)
         RunPendingDeletes();
     deleteQueue.clear();
     batch_.reset();

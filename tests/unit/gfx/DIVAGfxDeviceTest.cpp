@@ -604,11 +604,36 @@ TEST_F(GfxDeviceTest, ResourcesFollowTheirLifeCycleAcrossContexts)
     EXPECT_EQ(ready.state, GpuResource::STATE_RELEASED);
 }
 
+TEST_F(GfxDeviceTest, DeferredDeletesRunInOrderAndANewContextDropsThem)
+{
+    const char* expected[] = {"glDeleteBuffers", "glDeleteFramebuffers", "glDeleteProgram",
+                              "glDeleteShader",  "glDeleteTextures",     "glDeleteRenderbuffers"};
+    for (uint32_t kind = 0; kind <= 6; ++kind)
+        device->QueueGlDelete(900 + kind, kind);
+    GlCallRecorder recorder;
+    device->RunPendingDeletes();
+    EXPECT_EQ(Names(recorder), std::vector<std::string>(std::begin(expected), std::end(expected)));
+    EXPECT_TRUE(device->deleteQueue.empty());
+
+    // Names queued under an earlier context are not deleted in the new one.
+    device->QueueGlDelete(950, GL_DELETE_BUFFER);
+    recorder.Clear();
+    device->InitForContext();
+    EXPECT_TRUE(device->deleteQueue.empty());
+    EXPECT_EQ(recorder.Count("glDeleteBuffers"), 0u);
+}
+
 // Without a GL context ---------------------------------------------------------
 
 class GfxDeviceNoContextTest : public EngineTest {
 public:
-    DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        device = Registry<DIVAGfxDevice>();
+    }
+
+    DIVAGfxDevice* device = nullptr;
 };
 
 TEST_F(GfxDeviceNoContextTest, ActivationBeforeTheContextLogsAndStaysPending)

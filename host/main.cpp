@@ -2,8 +2,10 @@
 // the folder it is started in.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "audio/DIVAFmodDesigner.h"
+#include "gfx/DIVAGfxDevice.h"
 #include "rez/REZ.h"
 
 namespace {
@@ -15,10 +17,18 @@ void PrintToConsole(const char* text, lua_State*, int)
     std::fflush(stdout);
 }
 
+// A GL context the device cannot draw with ends the program.
+void ExitOnGfxFailure(const char*)
+{
+    std::fflush(stdout);
+    std::exit(1);
+}
+
 }  // namespace
 
 int main()
 {
+    DIVAGfxDevice::SetFatalErrorHook(ExitOnGfxFailure);
     NewEngineContext();
     CurrentEngineContext()->HostPrint = PrintToConsole;
     SetUpHostInput();

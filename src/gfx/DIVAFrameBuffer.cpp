@@ -2,5 +2,16 @@
 
 DIVAFrameBuffer::DIVAFrameBuffer()
 {
-    DeclareTypeRecord<DIVAFrameBuffer, DIVALuaObject>(this);
+    DeclareTypeRecord<DIVAFrameBuffer, GpuTexture>(this);
+}
+
+DIVAFrameBuffer::~DIVAFrameBuffer()
+{
+    ReleaseAll();
+}
+
+void DIVAFrameBuffer::DeleteGpuObject()
+{
+    QORVGL_GLES::DestroyRenderTarget(handle);
+    handle = 0;
 }

@@ -65,6 +65,7 @@ class DIVAImage : public virtual DIVALuaObject {
     PixelFormat GetPixelFormat() const { return pixelFormat_; }
     ColorFormat GetColorFormat() const { return colorFormat_; }
     const uint8_t* Bitmap() const { return bitmap_.get(); }
+    uint8_t* MutableBitmap() { return bitmap_.get(); }
 
     // Raw values: the palette index or the packed colour.
     uint32_t GetPixel(uint32_t x, uint32_t y) const;

@@ -10,4 +10,7 @@ class DIVARenderMgr : public virtual DIVALuaObject {
 
     // Draws nothing while the render table is not built.
     void RenderFrame() {}
+
+    // Frames rendered so far; resources stamp their last use with it.
+    uint32_t frameCounter = 0;
 };

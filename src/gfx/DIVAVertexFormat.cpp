@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/DIVAGfxDevice.h"
 #include "gfx/gles/GlEntryPoints.h"
 #include "util/AxisAlignedBox.h"
 
@@ -23,6 +24,12 @@ DIVAVertexFormat::DIVAVertexFormat()
 {
     DeclareTypeRecord<DIVAVertexFormat, DIVALuaObject>(this);
     attributes_.Init(kInitialRoom);
+}
+
+DIVAVertexFormat::~DIVAVertexFormat()
+{
+    if (RegistryHas<DIVAGfxDevice>())
+        Registry<DIVAGfxDevice>()->ForgetVertexFormat(this);
 }
 
 uint32_t DIVAVertexFormat::ComponentSize(uint32_t type)

@@ -42,6 +42,7 @@ class DIVAVertexFormat : public virtual DIVALuaObject {
     DIVA_FACTORY_CLASS(DIVAVertexFormat)
 
     DIVAVertexFormat();
+    ~DIVAVertexFormat() override;
 
     void PublishScriptConstants(LuaStackView& view) override;
     void RegisterScriptMethods(LuaStackView& view) override;

@@ -1,5 +1,6 @@
 #include "util/Matrix4x4.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "util/AffineMatrix.h"
@@ -91,6 +92,19 @@ void Matrix4x4::MakeTranslation2D(float x, float y)
     MakeIdentity();
     m[12] = x;
     m[13] = y;
+}
+
+Matrix4x4 Matrix4x4::MakeRotationZ(float radians)
+{
+    Matrix4x4 rotation;
+    float c = std::cos(radians), s = std::sin(radians);
+    rotation.m[0] = c;
+    rotation.m[1] = s;
+    rotation.m[4] = -s;
+    rotation.m[5] = c;
+    rotation.m[10] = 1.0f;
+    rotation.m[15] = 1.0f;
+    return rotation;
 }
 
 void Matrix4x4::FromAffine2D(float a, float b, float c, float d, float tx, float ty)

@@ -22,6 +22,8 @@ struct Matrix4x4 {
     // Bitwise: 0 and -0 differ, equal NaN patterns are equal.
     static bool CompareBytes(const Matrix4x4& a, const Matrix4x4& b);
     void MakeTranslation2D(float x, float y);
+    // m0 = cos, m1 = sin, m4 = -sin, m5 = cos: counter-clockwise for row vectors.
+    static Matrix4x4 MakeRotationZ(float radians);
     // Rows (a, b, 0, 0), (c, d, 0, 0), (0, 0, 1, 0), (tx, ty, 0, 1).
     void FromAffine2D(float a, float b, float c, float d, float tx, float ty);
     // The affine matrix's axes become rows 0-2 and its translation row 3.

@@ -7,6 +7,7 @@ extern "C" void __lsan_enable() __attribute__((weak));
 namespace {
 
 decltype(gl.BlitFramebuffer) driverBlit = nullptr;
+decltype(gl.DrawArrays) driverDrawArrays = nullptr;
 
 void BlitWithoutLeakDetection(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
                               GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter)
@@ -18,10 +19,21 @@ void BlitWithoutLeakDetection(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1
         __lsan_enable();
 }
 
+void DrawArraysWithoutLeakDetection(GLenum mode, GLint first, GLsizei count)
+{
+    if (__lsan_disable)
+        __lsan_disable();
+    driverDrawArrays(mode, first, count);
+    if (__lsan_enable)
+        __lsan_enable();
+}
+
 }  // namespace
 
 void GlTest::IgnoreDriverLeaks()
 {
     driverBlit = gl.BlitFramebuffer;
     gl.BlitFramebuffer = &BlitWithoutLeakDetection;
+    driverDrawArrays = gl.DrawArrays;
+    gl.DrawArrays = &DrawArraysWithoutLeakDetection;
 }

@@ -46,9 +46,9 @@ public:
     platform::HeadlessGLContext context_;
 
 private:
-    // Mesa's software rasteriser leaks two small blocks per frame-buffer blit,
-    // allocated from its JIT-compiled code: no frame names a library that a
-    // suppression file could match. The driver's blit alone runs with leak
-    // detection off.
+    // Mesa's software rasteriser leaks small blocks in frame-buffer blits and
+    // draws, allocated from its JIT-compiled code: no frame names a library
+    // that a suppression file could match. The driver's blit and draw alone
+    // run with leak detection off.
     static void IgnoreDriverLeaks();
 };

@@ -185,8 +185,8 @@ TEST_F(RegistrationTest, ViewRectReachesTheGraphicsDevice)
 {
     SetGfxViewRect(640, 480, 10, 20);
     DIVAGfxDevice* gfx = Registry<DIVAGfxDevice>();
-    EXPECT_EQ(gfx->viewWidth, 640);
-    EXPECT_EQ(gfx->viewHeight, 480);
+    EXPECT_EQ(gfx->viewWidth, 640u);
+    EXPECT_EQ(gfx->viewHeight, 480u);
     EXPECT_EQ(gfx->viewX, 10);
     EXPECT_EQ(gfx->viewY, 20);
 }

@@ -1,0 +1,6 @@
+#include "gfx/BindableState.h"
+
+BindableState::BindableState()
+{
+    DeclareTypeRecord<BindableState, DIVALuaObject>(this);
+}

@@ -1,10 +1,13 @@
 // Costs on the engine's hottest paths: the registry lookup every singleton
 // access makes, a script call of an engine method (signature check, typed
-// fetch through the type record, push), object creation from a script, the
-// memory stream and the name hash.
+// fetch through the type record, push) against a plain Lua C function, object
+// creation from a script against a table with a metatable, what guarding the
+// engine's metamethod slots would cost every field write, the memory stream
+// and the name hash. Items are calls (or objects): compare ns per item.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include "sim/DIVAActionMgr.h"
@@ -22,10 +25,13 @@ struct Context {
     int id;
 };
 
-void RunChunk(benchmark::State& state, const char* setup, const char* body)
+void RunChunk(benchmark::State& state, const char* setup, const char* body,
+              void (*prepare)(lua_State*) = nullptr)
 {
     Context context;
     lua_State* L = Registry<ScriptRuntime>()->MainState();
+    if (prepare)
+        prepare(L);
     if (luaL_dostring(L, setup) != 0) {
         state.SkipWithError(lua_tostring(L, -1));
         return;
@@ -47,22 +53,102 @@ void RegistryLookup(benchmark::State& state)
 }
 BENCHMARK(RegistryLookup);
 
-// 1000 calls of an instance method that checks "U" and casts its object.
-void ScriptMethodCall(benchmark::State& state)
-{
-    RunChunk(state, "foo = DIVAFoo.new(); getName = foo.getClassName",
-             "local f, g = foo, getName for i = 1, 1000 do g(f) end");
-    state.SetItemsProcessed(state.iterations() * 1000);
-}
-BENCHMARK(ScriptMethodCall);
+constexpr int kCalls = 1000;
 
-// 100 objects made by a factory and dropped to the collector.
-void ScriptObjectCreation(benchmark::State& state)
+void CallLoop(benchmark::State& state, const char* setup, const char* body)
 {
-    RunChunk(state, "", "for i = 1, 100 do DIVAAction.new() end collectgarbage('step', 50)");
-    state.SetItemsProcessed(state.iterations() * 100);
+    RunChunk(state, setup, body);
+    state.SetItemsProcessed(state.iterations() * kCalls);
 }
-BENCHMARK(ScriptObjectCreation);
+
+// The yardstick: a plain Lua C function.
+void LuaStringLen(benchmark::State& state)
+{
+    CallLoop(state, "s = 'corvanta'", "local f, s = string.len, s for i = 1, 1000 do f(s) end");
+}
+BENCHMARK(LuaStringLen);
+
+// A typical instance method (signature "U", fetch of a base class, push),
+// called directly and as obj:m().
+const char* kStream = "ms = DIVAMemStream.new(); ms:open()";
+
+void EngineMethodDirect(benchmark::State& state)
+{
+    CallLoop(state, kStream, "local o, g = ms, ms.getCursor for i = 1, 1000 do g(o) end");
+}
+BENCHMARK(EngineMethodDirect);
+
+void EngineMethodColon(benchmark::State& state)
+{
+    CallLoop(state, kStream, "local o = ms for i = 1, 1000 do o:getCursor() end");
+}
+BENCHMARK(EngineMethodColon);
+
+// The common method every object has, answered from a cached name string.
+void EngineGetClassName(benchmark::State& state)
+{
+    CallLoop(state, "foo = DIVAFoo.new()", "local o, g = foo, foo.getClassName for i = 1, 1000 do g(o) end");
+}
+BENCHMARK(EngineGetClassName);
+
+// Creation, with the collector's share of the garbage each loop leaves.
+void TableWithMetatable(benchmark::State& state)
+{
+    CallLoop(state, "mt = { __index = {} }",
+             "local mt, s = mt, setmetatable for i = 1, 1000 do s({}, mt) end");
+}
+BENCHMARK(TableWithMetatable);
+
+void EngineObjectNew(benchmark::State& state)
+{
+    CallLoop(state, "", "local C = DIVAFoo for i = 1, 1000 do C.new() end");
+}
+BENCHMARK(EngineObjectNew);
+
+// Field writes and reads on an object: the instance table as "__newindex"
+// (what objects have), against a C function that would refuse writes to the
+// engine's own slots and store the rest.
+int GuardedNewIndex(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TSTRING) {
+        const char* key = lua_tostring(L, 2);
+        if (key[0] == '_' && key[1] == '_')
+            for (const char* slot : {"__gc", "__index", "__newindex", "__tostring"})
+                if (std::strcmp(key, slot) == 0)
+                    return 0;
+    }
+    lua_getmetatable(L, 1);
+    lua_replace(L, 1);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+void RegisterGuard(lua_State* L)
+{
+    lua_pushcfunction(L, &GuardedNewIndex);
+    lua_setglobal(L, "guardedNewIndex");
+}
+
+const char* kPlainFields = "o = DIVAFoo.new()";
+const char* kGuardedFields = "o = DIVAFoo.new(); getmetatable(o).__newindex = guardedNewIndex";
+
+void FieldWrites(benchmark::State& state, const char* setup)
+{
+    RunChunk(state, setup, "local o = o for i = 1, 1000 do o.x = i end", &RegisterGuard);
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void FieldWritesIntoInstanceTable(benchmark::State& state) { FieldWrites(state, kPlainFields); }
+BENCHMARK(FieldWritesIntoInstanceTable);
+
+void FieldWritesThroughSlotGuard(benchmark::State& state) { FieldWrites(state, kGuardedFields); }
+BENCHMARK(FieldWritesThroughSlotGuard);
+
+void FieldReads(benchmark::State& state)
+{
+    CallLoop(state, "o = DIVAFoo.new(); o.x = 1", "local o, y = o for i = 1, 1000 do y = o.x end");
+}
+BENCHMARK(FieldReads);
 
 void MemoryStreamRoundTrip(benchmark::State& state)
 {

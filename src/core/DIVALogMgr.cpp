@@ -1,5 +1,7 @@
 #include "core/DIVALogMgr.h"
 
+#include "core/ScriptBinding.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -111,41 +113,66 @@ char ArgumentClass(const std::string& length, char conversion)
     }
 }
 
+// Copies the digits at `p` into `out`, at most kMaxFieldDigits of them: a
+// width of a billion would make every message write a gigabyte of blanks.
+constexpr int kMaxFieldDigits = 4;
+
+const char* CopyFieldDigits(const char* p, std::string& out)
+{
+    const char* start = p;
+    while (IsDigit(*p))
+        ++p;
+    if (p - start > kMaxFieldDigits)
+        out.append(kMaxFieldDigits, '9');
+    else
+        out.append(start, p);
+    return p;
+}
+
 // The classes of the arguments a printf format reads, in order. False when no
 // argument list makes the format safe: %n, positional arguments, unknown or
-// unfinished conversions.
-bool ArgumentSignature(const char* format, std::string& signature)
+// unfinished conversions. `capped` gets the format with its widths and
+// precisions cut to four digits.
+bool ArgumentSignature(const char* format, std::string& signature, std::string* capped = nullptr)
 {
+    std::string copy;
     signature.clear();
     for (const char* p = format; *p; ++p) {
+        copy += *p;
         if (*p != '%')
             continue;
-        if (*++p == '%')
+        if (*++p == '%') {
+            copy += *p;
             continue;
+        }
         while (*p && std::strchr("-+ #0'I", *p))
-            ++p;
+            copy += *p++;
         if (*p == '*') {
             signature += 'i';
-            ++p;
+            copy += *p++;
         }
-        while (IsDigit(*p))
-            ++p;
+        p = CopyFieldDigits(p, copy);
         if (*p == '.') {
+            copy += *p;
             if (*++p == '*') {
                 signature += 'i';
-                ++p;
+                copy += *p++;
             }
-            while (IsDigit(*p))
-                ++p;
+            p = CopyFieldDigits(p, copy);
         }
         if (*p == '$')
             return false;
+        const char* modifier = p;
         std::string length = ReadLengthModifier(p);
+        copy.append(modifier, p);
         char argument = *p ? ArgumentClass(length, *p) : 0;
         if (argument == 0)
             return false;
         signature += argument;
+        copy += *p;
     }
+    if (capped)
+        *capped = std::move(copy);
     return true;
 }
 
@@ -245,10 +272,12 @@ DIVALogMgr::DIVALogMgr()
 {
     DeclareTypeRecord<DIVALogMgr, DIVALuaObject>(this);
     SetLogSink(&gManagerSink);
+    typeCheckCache.registry = nullptr;
 }
 
 DIVALogMgr::~DIVALogMgr()
 {
+    typeCheckCache.registry = nullptr;
     logFile_.reset();
     messages_.clear();
 }
@@ -341,9 +370,9 @@ bool DIVALogMgr::DefineScriptMessage(lua_State* L, uint32_t id, uint32_t level, 
     }
     auto engine = engineFormats_.find(id);
     const char* reference = engine != engineFormats_.end() ? engine->second.c_str() : "";
-    std::string expected, given;
+    std::string expected, given, capped;
     bool known = ArgumentSignature(reference, expected);
-    if (!known || !ArgumentSignature(format, given) || given != expected) {
+    if (!known || !ArgumentSignature(format, given, &capped) || given != expected) {
         if (*reference)
             LogText(L, "Log message %u keeps its format: \"%s\" must take the same arguments as \"%s\"", id,
                     format, reference);
@@ -351,7 +380,7 @@ bool DIVALogMgr::DefineScriptMessage(lua_State* L, uint32_t id, uint32_t level, 
             LogText(L, "Log message %u is not the engine's: its format \"%s\" must take no arguments", id, format);
         return false;
     }
-    messages_[id] = LogMessageEntry{level, format};
+    messages_[id] = LogMessageEntry{level, capped};
     return true;
 }
 
@@ -500,10 +529,18 @@ void PublishLogMessageIds(LuaStackView& view)
         view.WriteFieldUnsigned(message.name, message.id);
 }
 
-bool LuaParamTypeCheckEnabled()
+bool LuaParamTypeCheckLookup()
 {
     DIVALogMgr* manager = CurrentLogMgr();
-    return manager ? manager->TypeCheckLuaParams() : true;
+    bool enabled = manager ? manager->TypeCheckLuaParams() : true;
+    typeCheckCache = {GlobalsRegistry::Current(), enabled};
+    return enabled;
+}
+
+void DIVALogMgr::SetTypeCheckLuaParams(bool on)
+{
+    typeCheckLuaParams_ = on;
+    typeCheckCache.registry = nullptr;
 }
 
 bool VerifyFileExists(const char* path, lua_State* L)

@@ -91,7 +91,7 @@ public:
     uint32_t Level() const { return level_; }
     void SetLevel(uint32_t level) { level_ = level; }
     bool TypeCheckLuaParams() const { return typeCheckLuaParams_; }
-    void SetTypeCheckLuaParams(bool on) { typeCheckLuaParams_ = on; }
+    void SetTypeCheckLuaParams(bool on);
 
     // Class functions for scripts.
     static int closeFile(lua_State* L);

@@ -37,18 +37,25 @@ DIVALuaObject::~DIVALuaObject()
 
 DIVALuaObject* DIVALuaObject::FromUserdata(lua_State* L, int index)
 {
-    return static_cast<DIVALuaObject*>(LuaStackView(L).ReadUserdataPointer(index));
+    return LuaStackView(L).ReadUserdataPointer(index);
 }
 
 void DIVALuaObject::RegisterScriptMethods(LuaStackView& view)
 {
     static const luaL_Reg methods[] = {
         {"getClass", &DIVALuaObject::getClass},
-        {"getClassName", &DIVALuaObject::getClassName},
         {"setInterface", &DIVALuaObject::setInterface},
         {nullptr, nullptr},
     };
-    luaL_register(view.State(), nullptr, methods);
+    lua_State* L = view.State();
+    luaL_register(L, nullptr, methods);
+    // The class's name as a Lua string, made once: objects of the class
+    // answer it without interning their name again.
+    const char* name = static_cast<RTTIBase*>(this)->ClassName();
+    view.PushCString(name);
+    lua_pushlightuserdata(L, const_cast<char*>(name));
+    lua_pushcclosure(L, &DIVALuaObject::getClassName, 2);
+    lua_setfield(L, -2, "getClassName");
 }
 
 void DIVALuaObject::Released(uint32_t strongCount)
@@ -64,13 +71,20 @@ void DIVALuaObject::Released(uint32_t strongCount)
 void DIVALuaObject::SetInstanceMetamethods(LuaStackView& view, int table)
 {
     lua_State* L = view.State();
+    ScriptRuntime* runtime = CurrentRuntime();
     lua_pushvalue(L, table);
     lua_setfield(L, table, "__index");
     lua_pushvalue(L, table);
     lua_setfield(L, table, "__newindex");
-    lua_pushcfunction(L, &DIVALuaObject::OnUserdataCollected);
+    if (runtime)
+        runtime->PushObjectFinalizer(L);
+    else
+        lua_pushcfunction(L, &DIVALuaObject::OnUserdataCollected);
     lua_setfield(L, table, "__gc");
-    lua_pushcfunction(L, &DIVALuaObject::DescribeUserdata);
+    if (runtime)
+        runtime->PushObjectDescriber(L);
+    else
+        lua_pushcfunction(L, &DIVALuaObject::DescribeUserdata);
     lua_setfield(L, table, "__tostring");
 }
 
@@ -81,14 +95,14 @@ void DIVALuaObject::AttachUserdata(LuaStackView& view)
     view.NewPointerUserdata(this);
     int userdata = lua_gettop(L);
 
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);  // the four metamethods; scripts' fields come later
     int instance = lua_gettop(L);
     SetInstanceMetamethods(view, instance);
     lua_pushvalue(L, instance);
     lua_setmetatable(L, userdata);
     instanceTable_.Assign(view, instance, true);
 
-    lua_newtable(L);
+    lua_createtable(L, 0, 1);
     int link = lua_gettop(L);
     lua_pushvalue(L, link);
     lua_setmetatable(L, instance);
@@ -142,17 +156,52 @@ void DIVALuaObject::DetachUserdata()
     if (!userdata_.IsSet() || !runtime)
         return;
     ScopedLuaStackView view = runtime->ScopedStackView();
-    lua_State* L = view.State();
-    if (userdata_.PushValue(view) && lua_type(L, -1) == LUA_TUSERDATA) {
-        view.ClearUserdataPointer(-1);
-        lua_newtable(L);
-        for (const char* name : {"__index", "__newindex", "__tostring"}) {
-            lua_pushcfunction(L, &DIVALuaObject::ReportMissingInstance);
-            lua_setfield(L, -2, name);
-        }
-        lua_setmetatable(L, -2);
-    }
+    if (userdata_.PushValue(view))
+        MarkMissing(view, -1, this);
     userdata_.Reset();
+}
+
+void DIVALuaObject::MarkMissing(LuaStackView& view, int index, DIVALuaObject* object)
+{
+    lua_State* L = view.State();
+    index = view.NormalizeIndex(index);
+    if (view.ReadUserdataPointer(index) != object)
+        return;
+    view.ClearUserdataPointer(index);
+    lua_createtable(L, 0, 3);
+    for (const char* name : {"__index", "__newindex", "__tostring"}) {
+        lua_pushcfunction(L, &DIVALuaObject::ReportMissingInstance);
+        lua_setfield(L, -2, name);
+    }
+    lua_setmetatable(L, index);
+}
+
+void DIVALuaObject::DeleteFromScript(lua_State* L, int index, DIVALuaObject* object, bool markMissing)
+{
+    LuaStackView view(L);
+    const void* userdata = lua_touserdata(L, index);
+    ScriptRuntime* runtime = CurrentRuntime();
+    // Level 0 is the deleting function itself, with the same argument 1.
+    bool running = runtime && runtime->NativeMethodRunning(L, userdata, 1);
+    // The userdata may no longer be in the weak table (its "__gc" is pending
+    // in this very collection): cut it here, or that "__gc" would reach the
+    // deleted object.
+    if (markMissing)
+        MarkMissing(view, index, object);
+    else
+        view.ClearUserdataPointer(index);
+    object->ReleaseKeptValue(object->memberTableId_);
+    object->DetachUserdata();
+    object->userdata_.Reset();
+    object->instanceTable_.Reset();
+    if (runtime)
+        runtime->OnUserdataCollected(object);
+    if (object->StrongCount() > 0)
+        return;  // native holders keep it, without a Lua side
+    if (running)
+        runtime->DeferDelete(object, userdata);
+    else
+        delete object;
 }
 
 void DIVALuaObject::AdoptInstanceTable(LuaStackView& view)
@@ -216,6 +265,9 @@ void DIVALuaObject::KeepValue(LuaStackView& view, int index, int32_t& id)
 {
     lua_State* L = view.State();
     index = view.NormalizeIndex(index);
+    // Tested before the link table goes on top, where an absent argument's
+    // index would find it.
+    const bool absent = lua_isnoneornil(L, index);
     if (!PushLinkTable(view))
         return;
     if (id > 0) {
@@ -223,7 +275,7 @@ void DIVALuaObject::KeepValue(LuaStackView& view, int index, int32_t& id)
         lua_rawseti(L, -2, id);
     }
     id = kNoValue;
-    if (lua_isnoneornil(L, index)) {
+    if (absent) {
         id = LUA_REFNIL;
     } else {
         id = NextKeptId();
@@ -288,7 +340,7 @@ void DIVALuaObject::ReleaseHeldObject(DIVALuaObject* other)
         lua_State* L = view.State();
         // Peeking keeps the other's reference to a userdata that awaits its
         // "__gc": the drop below then leaves the object to that finalizer.
-        if (PushKeptValue(view, memberTableId_) && other->userdata_.PeekValue(view)) {
+        if (PushKeptValue(view, memberTableId_) && lua_istable(L, -1) && other->userdata_.PeekValue(view)) {
             lua_pushnil(L);
             lua_rawset(L, -3);
         }
@@ -316,7 +368,11 @@ int DIVALuaObject::getClassName(lua_State* L)
     DIVALuaObject* object = FromUserdata(L, 1);
     if (!object)
         return 0;
-    LuaStackView(L).PushCString(static_cast<RTTIBase*>(object)->ClassName());
+    const char* name = static_cast<RTTIBase*>(object)->ClassName();
+    if (name && name == lua_touserdata(L, lua_upvalueindex(2)))
+        lua_pushvalue(L, lua_upvalueindex(1));
+    else
+        LuaStackView(L).PushCString(name);
     return 1;
 }
 
@@ -333,11 +389,19 @@ int DIVALuaObject::OnUserdataCollected(lua_State* L)
     DIVALuaObject* object = FromUserdata(L, 1);
     if (!object)
         return 0;
-    // "__gc" is also a field scripts can read and call: the userdata must not
-    // keep pointing at an object this call destroys.
-    LuaStackView(L).ClearUserdataPointer(1);
+    LuaStackView view(L);
     RefCountBlock* block = object->PeekRefCountBlock();
     bool held = block && block->strong > 0;
+    // "__gc" is also a field scripts can read and call. The collector calls it
+    // only once the weak table has let the userdata go; a script's call finds
+    // it still there and is a delete from script.
+    if (!held && object->userdata_.PeekValue(view) && lua_rawequal(L, -1, 1)) {
+        lua_pop(L, 1);
+        DeleteFromScript(L, 1, object, false);
+        return 0;
+    }
+    lua_pop(L, 1);
+    view.ClearUserdataPointer(1);  // the userdata must not keep pointing at a deleted object
     object->ReleaseKeptValue(object->memberTableId_);
     object->userdata_.Reset();
     object->instanceTable_.Reset();

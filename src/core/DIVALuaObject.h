@@ -62,6 +62,12 @@ public:
 
     // The object stored in the userdata at `index` of `L`, or null.
     static DIVALuaObject* FromUserdata(lua_State* L, int index);
+    // A script's delete of the object bound to the userdata at `index`: cuts
+    // the Lua side at once; destroys the object unless native holders keep
+    // it, and while one of its native methods runs leaves the delete to the
+    // runtime, so that no class needs a guard of its own. The userdata gets
+    // the missing-instance report when `markMissing`, else only loses its object.
+    static void DeleteFromScript(lua_State* L, int index, DIVALuaObject* object, bool markMissing = true);
 
     // Script functions of every object.
     static int getClass(lua_State* L);
@@ -76,6 +82,9 @@ public:
 private:
     void SetInstanceMetamethods(LuaStackView& view, int table);
     int32_t NextKeptId();
+    // The userdata at `index`, when it is bound to `object`, loses it and
+    // answers every later use with the missing-instance report.
+    static void MarkMissing(LuaStackView& view, int index, DIVALuaObject* object);
 
     int32_t memberTableId_ = kNoValue;
     int32_t lastKeptId_ = 0;
@@ -84,16 +93,24 @@ private:
 };
 
 template <class T>
+T* LuaStackView::CastPayload(const EngineUserdata& payload, int index, bool verbose)
+{
+    if (!payload.object)
+        return nullptr;
+    TypeRecord* target = &TypeRecordOf<T>();
+    if (payload.record == target)
+        return static_cast<T*>(payload.cast);
+    void* cast = payload.record ? payload.record->CastPointer(target, payload.cast) : nullptr;
+    if (!cast && verbose)
+        LogBadCast(index, static_cast<RTTIBase*>(payload.object)->ClassName());
+    return static_cast<T*>(cast);
+}
+
+template <class T>
 T* LuaStackView::GetObject(int index, bool verbose)
 {
     if (index > lua_gettop(L_))
         return nullptr;
-    DIVALuaObject* object = DIVALuaObject::FromUserdata(L_, index);
-    if (!object)
-        return nullptr;
-    RTTIBase* root = object;
-    T* cast = root->CastTo<T>();
-    if (!cast && verbose)
-        LogBadCast(index, root->ClassName());
-    return cast;
+    EngineUserdata* payload = EnginePayload(index);
+    return payload ? CastPayload<T>(*payload, index, verbose) : nullptr;
 }

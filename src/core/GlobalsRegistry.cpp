@@ -67,8 +67,11 @@ void GlobalsRegistry::FinalizeAll()
 
 GlobalsRegistry::~GlobalsRegistry()
 {
+    tearingDown_ = true;
     for (RegistryTeardownHook* hook = hooks_; hook; hook = hook->next_)
         hook->Finalize();
+    for (RegistryTeardownHook* hook = hooks_; hook; hook = hook->next_)
+        hook->Close();
     for (RegistryTeardownHook* hook = hooks_; hook;) {
         RegistryTeardownHook* next = hook->next_;
         hook->registry_ = nullptr;  // the list is gone; destructors must not walk it

@@ -18,12 +18,15 @@ struct GlobalsSlot {
 class GlobalsRegistry;
 
 // A node of the registry's teardown list; Finalize runs before any slot is
-// released, so every singleton still exists while it runs.
+// released, so every singleton still exists while it runs. Close runs after
+// every hook's Finalize, still before any slot is released: the script
+// runtime ends Lua there, so that no finalizer meets a released singleton.
 class RegistryTeardownHook {
 public:
     RegistryTeardownHook();
     virtual ~RegistryTeardownHook();
     virtual void Finalize() {}
+    virtual void Close() {}
 
 private:
     friend class GlobalsRegistry;
@@ -76,12 +79,16 @@ public:
         return static_cast<T*>(registry->slots_[i].object);
     }
 
+    // Null for an empty slot while the registry is being destroyed: a slot
+    // made then would never be released.
     template <class T>
     static T* GetOrCreate(GlobalsRegistry* registry)
     {
         uint32_t i = IndexOf<T>();  // before construction: see the header comment
         if (Has<T>(registry))
             return static_cast<T*>(registry->slots_[i].object);
+        if (registry->tearingDown_)
+            return nullptr;
         T* object = new T();
         CountedObject* counted = static_cast<CountedObject*>(object);
         counted->AddStrongRef();
@@ -92,6 +99,7 @@ public:
     uint32_t SlotCount() const { return slots_.Count(); }
     const GlobalsSlot& Slot(uint32_t i) const { return slots_[i]; }
     RegistryTeardownHook* FirstHook() const { return hooks_; }
+    bool TearingDown() const { return tearingDown_; }
 
     static uint32_t NextGlobalIndex() { return nextGlobalIndex_; }
 
@@ -102,6 +110,7 @@ private:
 
     DynArray<GlobalsSlot> slots_;
     RegistryTeardownHook* hooks_ = nullptr;
+    bool tearingDown_ = false;
 
     static inline uint32_t nextGlobalIndex_ = 0;
     static inline GlobalsRegistry* current_ = nullptr;

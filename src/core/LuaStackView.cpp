@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "util/Log.h"
+#include "core/DIVALuaObject.h"
 #include "core/ScriptRef.h"
 #include "core/ScriptRuntime.h"
 #include "util/Base64EncodeStream.h"
@@ -78,33 +79,26 @@ bool LuaStackView::VerifyArgTypes(int first, const char* signature, bool verbose
 
 bool LuaStackView::HasType(int index, int type) const { return lua_type(L_, index) == type; }
 
-// Engine userdata carry the object pointer and a tag that tells them from
-// userdata made by Lua libraries (file handles and the like), whose payload
-// must never be taken for an object.
-namespace {
-const char kEngineUserdataTag = 0;
-
-struct PointerPayload {
-    void* pointer;
-    const void* tag;
-};
-}  // namespace
-
-void* LuaStackView::ReadUserdataPointer(int index) const
+bool LuaStackView::IsCallable(int index) const
 {
-    if (lua_type(L_, index) != LUA_TUSERDATA || lua_objlen(L_, index) != sizeof(PointerPayload))
-        return nullptr;
-    PointerPayload payload;
-    std::memcpy(&payload, lua_touserdata(L_, index), sizeof payload);
-    return payload.tag == &kEngineUserdataTag ? payload.pointer : nullptr;
+    if (lua_isfunction(L_, index))
+        return true;
+    if (!luaL_getmetafield(L_, index, "__call"))
+        return false;
+    bool callable = lua_isfunction(L_, -1);
+    lua_pop(L_, 1);
+    return callable;
 }
+
+const char EngineUserdata::kTag = 0;
 
 void LuaStackView::ClearUserdataPointer(int index)
 {
-    if (ReadUserdataPointer(index) == nullptr)
-        return;
-    void* none = nullptr;
-    std::memcpy(lua_touserdata(L_, index), &none, sizeof none);
+    if (EngineUserdata* payload = EnginePayload(index)) {
+        payload->object = nullptr;
+        payload->record = nullptr;
+        payload->cast = nullptr;
+    }
 }
 
 void LuaStackView::LogBadCast(int index, const char* className)
@@ -222,10 +216,15 @@ void LuaStackView::PushCString(const char* text)
         lua_pushnil(L_);
 }
 
-void LuaStackView::NewPointerUserdata(void* pointer)
+void LuaStackView::NewPointerUserdata(DIVALuaObject* object)
 {
-    PointerPayload payload{pointer, &kEngineUserdataTag};
-    std::memcpy(lua_newuserdata(L_, sizeof payload), &payload, sizeof payload);
+    EngineUserdata payload{object, &EngineUserdata::kTag, nullptr, nullptr};
+    if (object) {
+        RTTIBase* root = object;
+        payload.record = root->GetTypeRecord();
+        payload.cast = root->GetCastPointer();
+    }
+    new (lua_newuserdata(L_, sizeof payload)) EngineUserdata(payload);
 }
 
 ScriptRef LuaStackView::StrongRefToTop()
@@ -333,6 +332,8 @@ int LuaStackView::CallWithTraceback(int arguments, int results)
         lua_remove(L_, function);
     else
         lua_settop(L_, function - 1);
+    if (runtime->HasPendingDeletes())
+        runtime->DeletePendingObjects();
     return status;
 }
 

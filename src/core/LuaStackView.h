@@ -10,10 +10,25 @@
 #include <lua.hpp>
 
 class DIVALuaObject;
+class TypeRecord;
 class ScriptRef;
 class FilterStream;
 class MemoryStream;
 struct VfsFile;
+
+// The payload of a userdata bound to an engine object. `tag` tells it from
+// userdata made by Lua libraries (file handles and the like), whose payload
+// must never be taken for an object; `record` and `cast` are the object's
+// most-derived type record and that class's view of it, so that a fetch of
+// the exact class costs one comparison. A detached userdata has no object.
+struct EngineUserdata {
+    DIVALuaObject* object;
+    const void* tag;
+    TypeRecord* record;
+    void* cast;
+
+    static const char kTag;
+};
 
 class LuaStackView {
 public:
@@ -30,14 +45,32 @@ public:
     // mismatch logs the registered type-mismatch message when verbose.
     bool VerifyArgTypes(int first, const char* signature, bool verbose = true);
     bool HasType(int index, int type) const;
+    // A function, or a value whose metatable has a function as "__call".
+    bool IsCallable(int index) const;
 
     // The object stored in the full userdata at `index` as T, or null. A
     // value of another class logs the bad-cast message when verbose.
     template <class T>
     T* GetObject(int index, bool verbose = true);
-    // The object pointer of an engine userdata at `index`, or null for any
-    // other value (including userdata that Lua libraries made).
-    void* ReadUserdataPointer(int index) const;
+    // The payload of an engine userdata at `index`, or null for any other
+    // value (including userdata that Lua libraries made).
+    EngineUserdata* EnginePayload(int index) const
+    {
+        if (lua_type(L_, index) != LUA_TUSERDATA || lua_objlen(L_, index) != sizeof(EngineUserdata))
+            return nullptr;
+        auto* payload = static_cast<EngineUserdata*>(lua_touserdata(L_, index));
+        return payload->tag == &EngineUserdata::kTag ? payload : nullptr;
+    }
+    // The payload's object as T: null when it has none, and (logging the
+    // bad-cast message for `index` when verbose) when it is of another class.
+    template <class T>
+    T* CastPayload(const EngineUserdata& payload, int index, bool verbose = true);
+    // The object pointer of an engine userdata at `index`, or null.
+    DIVALuaObject* ReadUserdataPointer(int index) const
+    {
+        EngineUserdata* payload = EnginePayload(index);
+        return payload ? payload->object : nullptr;
+    }
     void ClearUserdataPointer(int index);
     void LogBadCast(int index, const char* className);
 
@@ -71,7 +104,7 @@ public:
     // Everything the stream holds as one string; false (nothing pushed) when
     // no block for it can be had.
     bool PushStreamContents(MemoryStream& stream);
-    void NewPointerUserdata(void* pointer);
+    void NewPointerUserdata(DIVALuaObject* object);
     ScriptRef StrongRefToTop();
     ScriptRef WeakRefToTop();
     void PushShallowCopy(int index);

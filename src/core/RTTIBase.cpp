@@ -45,10 +45,18 @@ void* TypeRecord::CastPointer(TypeRecord* target, void* p)
 {
     if (target == this)
         return p;
+    if (target == lastTarget_ && p)
+        return static_cast<char*>(p) + lastOffset_;
     Flatten(p);
-    for (uint32_t i = 0; i < flattenedCount_; ++i)
-        if (flattened_[i] == target)
+    for (uint32_t i = 0; i < flattenedCount_; ++i) {
+        if (flattened_[i] == target) {
+            if (flattenedDone_) {
+                lastTarget_ = target;
+                lastOffset_ = offsets_[i];
+            }
             return static_cast<char*>(p) + offsets_[i];
+        }
+    }
     return nullptr;
 }
 

@@ -69,6 +69,9 @@ private:
     intptr_t offsets_[kMaxBases] = {};
     uint32_t flattenedCount_ = 0;
     bool flattenedDone_ = false;
+    // The last base a cast found: fetches of one base class come in runs.
+    TypeRecord* lastTarget_ = nullptr;
+    intptr_t lastOffset_ = 0;
 };
 
 // The record of class T: one function-local static per class, made on first use.

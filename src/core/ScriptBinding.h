@@ -34,14 +34,38 @@
 #include "core/ScriptClassHolder.h"
 
 // Whether instance methods check their argument signatures (on by default).
-bool LuaParamTypeCheckEnabled();
+// Every method asks, so the answer is kept for the registry it was read in;
+// the log manager forgets it whenever the flag or the manager changes.
+struct TypeCheckCache {
+    const GlobalsRegistry* registry;  // null: read the manager again
+    bool enabled;
+};
+inline TypeCheckCache typeCheckCache{nullptr, true};
+bool LuaParamTypeCheckLookup();
+inline bool LuaParamTypeCheckEnabled()
+{
+    const GlobalsRegistry* current = GlobalsRegistry::Current();
+    if (current && typeCheckCache.registry == current)
+        return typeCheckCache.enabled;
+    return LuaParamTypeCheckLookup();
+}
 
 // The start of every instance method: checks the signature while type checking
 // is on, then fetches the object from argument 1 (null: return no values).
+// Argument 1 is looked at once: an engine userdata there satisfies a leading
+// "U", and only the letters after it are matched.
 template <class T>
 T* ScriptSelf(LuaStackView& view, const char* signature)
 {
-    if (LuaParamTypeCheckEnabled() && !view.VerifyArgTypes(1, signature))
+    bool check = LuaParamTypeCheckEnabled();
+    if (signature[0] == 'U') {
+        if (EngineUserdata* self = view.EnginePayload(1)) {
+            if (check && signature[1] != '\0' && !view.VerifyArgTypes(2, signature + 1))
+                return nullptr;
+            return view.CastPayload<T>(*self, 1);
+        }
+    }
+    if (check && !view.VerifyArgTypes(1, signature))
         return nullptr;
     return view.GetObject<T>(1);
 }

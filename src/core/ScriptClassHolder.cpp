@@ -13,9 +13,20 @@ ScopedLuaStackView MainStackView()
     return Registry<ScriptRuntime>()->ScopedStackView();
 }
 
-void RecordCreationTrace(DIVALuaObject* object)
+void RecordCreationTrace(DIVALuaObject* object, lua_State* L)
 {
-    Registry<ScriptRuntime>()->RecordCreationTrace(object);
+    Registry<ScriptRuntime>()->RecordCreationTrace(object, L);
+}
+
+void ScriptClassHolder::BuildInterfaceTable(DIVALuaObject& prototype, LuaStackView& view)
+{
+    lua_State* L = view.State();
+    int top = lua_gettop(L);
+    lua_newtable(L);
+    prototype.DIVALuaObject::RegisterScriptMethods(view);
+    prototype.RegisterScriptMethods(view);
+    interfaceTable_ = view.StrongRefToTop();
+    lua_settop(L, top);
 }
 
 void ScriptClassHolder::PublishFactoryClass(DIVALuaObject& prototype, LuaStackView& view)
@@ -23,11 +34,7 @@ void ScriptClassHolder::PublishFactoryClass(DIVALuaObject& prototype, LuaStackVi
     lua_State* L = view.State();
     int top = lua_gettop(L);
 
-    lua_newtable(L);
-    prototype.DIVALuaObject::RegisterScriptMethods(view);
-    prototype.RegisterScriptMethods(view);
-    interfaceTable_ = view.StrongRefToTop();
-    lua_settop(L, top);
+    BuildInterfaceTable(prototype, view);
 
     lua_newtable(L);
     int classTable = lua_gettop(L);

@@ -22,12 +22,16 @@ public:
     virtual DIVALuaObject* GetSingleton() { return nullptr; }
     virtual void Publish() = 0;
 
+    // The table of the common and the class's own methods that instances
+    // share; publishing a factory class builds it, an unpublished class may.
+    void BuildInterfaceTable(DIVALuaObject& prototype, LuaStackView& view);
     void PublishFactoryClass(DIVALuaObject& prototype, LuaStackView& view);
     void PublishSingletonClass(DIVALuaObject* singleton, LuaStackView& view);
 
     bool PushClassTable(LuaStackView& view) { return classTable_.PushValue(view); }
     bool PushInterfaceTable(LuaStackView& view) { return interfaceTable_.PushValue(view); }
     bool IsPublished() const { return classTable_.IsSet(); }
+    bool HasInterfaceTable() const { return interfaceTable_.IsSet(); }
 
     static int ExtendFactoryClass(lua_State* L);
     static int ExtendSingletonClass(lua_State* L);
@@ -97,8 +101,9 @@ public:
     }
 };
 
-// Records the creation traceback of an object made by a factory's "new".
-void RecordCreationTrace(DIVALuaObject* object);
+// Records the creation traceback of an object made by a factory's "new",
+// from the state that called it.
+void RecordCreationTrace(DIVALuaObject* object, lua_State* L);
 // The main Lua state of the current context's runtime.
 ScopedLuaStackView MainStackView();
 
@@ -116,7 +121,7 @@ int FactoryClassHolder<T>::New(lua_State* L)
     T* object = new T();
     LuaStackView view(L);
     object->AttachUserdata(view);
-    RecordCreationTrace(object);
+    RecordCreationTrace(object, L);
     return 1;
 }
 

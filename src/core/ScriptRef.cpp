@@ -60,12 +60,18 @@ int32_t ScriptRefTable::TakeId()
     return int32_t(freeIds_[--freeCount_]);
 }
 
+// Scripts reach the registry through the debug library: every use checks that
+// the table is still there before writing into it.
 int32_t ScriptRefTable::Store(LuaStackView& view, int index)
 {
     lua_State* L = view.State();
     index = view.NormalizeIndex(index);
-    int32_t id = TakeId();
     lua_rawgeti(L, LUA_REGISTRYINDEX, tableId_);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return ScriptRef::kNoId;
+    }
+    int32_t id = TakeId();
     lua_pushvalue(L, index);
     lua_rawseti(L, -2, id);
     lua_pop(L, 1);
@@ -76,8 +82,10 @@ void ScriptRefTable::Erase(LuaStackView& view, int32_t id)
 {
     lua_State* L = view.State();
     lua_rawgeti(L, LUA_REGISTRYINDEX, tableId_);
-    lua_pushnil(L);
-    lua_rawseti(L, -2, id);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, id);
+    }
     lua_pop(L, 1);
     if (freeCount_ < freeIds_.Count())
         freeIds_[freeCount_++] = uint32_t(id);
@@ -105,7 +113,7 @@ void ScriptRef::Assign(LuaStackView& view, int index, bool weak)
     if (!runtime)
         return;
     id_ = TableOf(runtime, weak).Store(view, index);
-    owns_ = true;
+    owns_ = id_ != kNoId;
 }
 
 void ScriptRef::Reset()
@@ -165,7 +173,7 @@ void ScriptRef::MoveTo(bool weak)
     from.PushEntry(view, id_);
     from.Erase(view, id_);
     id_ = TableOf(runtime, weak).Store(view, -1);
-    owns_ = true;
+    owns_ = id_ != kNoId;
     lua_pop(view.State(), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -18,10 +19,14 @@
 class DIVALuaObject;
 class LogFile;
 
-class ScriptRuntime : public RegistrySingleton<ScriptRuntime> {
+class ScriptRuntime : public RegistrySingleton<ScriptRuntime>, public RegistryTeardownHook {
 public:
     ScriptRuntime() = default;
     ~ScriptRuntime() override;
+
+    // Ends Lua while every other singleton still exists: deletes the
+    // deferred objects, collects (protected), then closes the state.
+    void Close() override;
 
     // Creates the state and its reference tables; called once.
     ScopedLuaStackView Open();
@@ -29,8 +34,34 @@ public:
     ScopedLuaStackView ScopedStackView() { return ScopedLuaStackView(mainView_.State()); }
     lua_State* MainState() const { return mainView_.State(); }
 
-    // Full collections until one frees neither Lua bytes nor objects.
+    // Full collections until one frees neither Lua bytes nor objects. A
+    // finalizer that allocates on every cycle would keep the bytes moving
+    // for ever: passes that free no object are capped.
     void CollectAllGarbage();
+    // One collection step (`lua_gc` with `what` and `data`) run protected;
+    // a finalizer's error is reported like any script error. False on error.
+    bool CollectProtected(int what, int data);
+    // The frame's collection step; objects whose delete waited go first.
+    void StepGarbage(int data)
+    {
+        DeletePendingObjects();
+        CollectProtected(LUA_GCSTEP, data);
+    }
+
+    // The shared "__gc" and "__tostring" functions of bound userdata.
+    void PushObjectFinalizer(lua_State* L) const;
+    void PushObjectDescriber(lua_State* L) const;
+
+    // Deleting an object while one of its native methods runs (a script
+    // callback it raised deletes it) would pull it from under that method:
+    // such a delete waits, holding the object, until no frame runs a native
+    // function whose argument 1 is `userdata`.
+    bool NativeMethodRunning(lua_State* L, const void* userdata, int firstLevel) const;
+    void DeferDelete(DIVALuaObject* object, const void* userdata);
+    // Drops the holds of the waiting objects whose methods have returned (all
+    // of them when `all`).
+    void DeletePendingObjects(bool all = false);
+    bool HasPendingDeletes() const { return !pendingDeletes_.empty(); }
 
     ScriptRefTable& WeakTable() { return weakTable_; }
     ScriptRefTable& StrongTable() { return strongTable_; }
@@ -53,8 +84,9 @@ public:
     // The object's userdata was collected.
     void OnUserdataCollected(DIVALuaObject* object);
     // Keeps the creation traceback of an object made by a factory's "new",
-    // taken from the coroutine being resumed when there is one.
-    void RecordCreationTrace(DIVALuaObject* object);
+    // taken from the calling state `L` (a coroutine's own stack), else from
+    // the coroutine being resumed, else from the main state.
+    void RecordCreationTrace(DIVALuaObject* object, lua_State* L = nullptr);
 
     // Switching the histogram off forgets the tracked objects at once.
     void SetHistogramEnabled(bool enabled);
@@ -87,9 +119,11 @@ public:
     static int dump(lua_State* L);
     static int dumpStack(lua_State* L);
 
-    // Prints the value at `index` on standard output, tables recursively.
+    // Prints the value at `index` on standard output, tables recursively;
+    // below kMaxDumpDepth levels a table is marked instead of entered.
+    static constexpr int kMaxDumpDepth = 200;
     static void DumpValue(lua_State* L, int index, const std::string& name, bool verbose,
-                          std::set<const void*>& visited);
+                          std::set<const void*>& visited, int depth = 0);
 
 private:
     static int OpenDebugModule(lua_State* L);
@@ -102,6 +136,17 @@ private:
     std::set<DIVALuaObject*> liveObjects_;
     bool leakTracking_ = false;
     std::map<DIVALuaObject*, std::string> creationTraces_;
+
+    struct PendingDelete {
+        DIVALuaObject* object;  // held until its methods return
+        const void* userdata;
+    };
+    std::vector<PendingDelete> pendingDeletes_;
+    bool closing_ = false;
+    std::vector<DIVALuaObject*> madeWhileClosing_;
+    int finalizerRef_ = LUA_NOREF;
+    int describerRef_ = LUA_NOREF;
+    int collectorRef_ = LUA_NOREF;
 
     ScriptRefTable weakTable_;
     ScriptRefTable strongTable_;

@@ -112,20 +112,14 @@ int ScriptRuntime::debugCall(lua_State* L)
 // holders still hold is not destroyed under them: it only loses its Lua side.
 int ScriptRuntime::deleteLuaData(lua_State* L)
 {
-    DIVALuaObject* object = DIVALuaObject::FromUserdata(L, 1);
-    if (!object)
-        return 0;
-    if (object->StrongCount() > 0)
-        object->DetachUserdata();
-    else
-        delete object;
+    if (DIVALuaObject* object = DIVALuaObject::FromUserdata(L, 1))
+        DIVALuaObject::DeleteFromScript(L, 1, object);
     return 0;
 }
 
 void ScriptRuntime::DumpValue(lua_State* L, int index, const std::string& name, bool verbose,
-                              std::set<const void*>& visited)
+                              std::set<const void*>& visited, int depth)
 {
-    luaL_checkstack(L, 4, "dump: values nested too deeply");
     index = LuaStackView(L).NormalizeIndex(index);
     int type = lua_type(L, index);
     switch (type) {
@@ -157,13 +151,19 @@ void ScriptRuntime::DumpValue(lua_State* L, int index, const std::string& name, 
         PrintHead(table, "table", name);
         if (!verbose)
             return;  // no line end either
+        // Deeper tables get a marker and no entries, as long chains must
+        // neither exhaust the C stack nor raise a Lua error.
+        if (depth >= kMaxDumpDepth || !lua_checkstack(L, 4)) {
+            std::printf(" (nested too deeply)\n");
+            return;
+        }
         std::printf("\n");
         int count = PushEntryCopy(L, index);
         int copy = lua_gettop(L);
         for (int i = 0; i < count; ++i) {
             lua_rawgeti(L, copy, 2 * i + 1);
             lua_rawgeti(L, copy, 2 * i + 2);
-            DumpValue(L, -1, EntryName(L, name, -2), verbose, visited);
+            DumpValue(L, -1, EntryName(L, name, -2), verbose, visited, depth + 1);
             lua_pop(L, 2);
         }
         lua_pop(L, 1);

@@ -103,7 +103,7 @@ void DIVAEnvironment::SetValueFromStack(lua_State* L)
         return;
     LuaStackView view(L);
     ScriptClassHolder* holder = GetScriptClassHolder();
-    if (!holder->PushClassTable(view)) {
+    if (!holder || !holder->PushClassTable(view)) {
         lua_settop(L, top);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <jansson.h>
@@ -168,6 +170,68 @@ private:
     bool failed_ = false;
 };
 
+// The body of a JSON string literal, escapes and all, is one jansson accepts.
+bool IsStringBody(std::string_view body)
+{
+    std::string probe = "[\"";
+    probe.append(body);
+    probe += "\"]";
+    json_error_t error;
+    std::unique_ptr<json_t, JsonReleaser> value(json_loadb(probe.data(), probe.size(), JSON_ALLOW_NUL, &error));
+    return value != nullptr;
+}
+
+// jansson takes a zero character in strings but not in object keys. Strings
+// and keys both end at their first zero on the Lua side, so every literal is
+// cut at its first "\u0000" escape; false when a cut-off tail is not a
+// valid string body, so broken text stays broken.
+bool CutStringsAtZero(std::string_view text, std::string& out)
+{
+    out.clear();
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i++];
+        out += c;
+        if (c != '"')
+            continue;
+        const size_t body = i;
+        size_t cut = std::string_view::npos;
+        while (i < text.size() && text[i] != '"') {
+            if (text[i] == '\\' && i + 1 < text.size()) {
+                if (cut == std::string_view::npos && text.compare(i, 6, "\\u0000") == 0)
+                    cut = i;
+                ++i;
+            }
+            ++i;
+        }
+        if (i == text.size())
+            return false;  // an unterminated string
+        if (cut == std::string_view::npos) {
+            out.append(text.substr(body, i - body));
+        } else {
+            if (!IsStringBody(text.substr(cut, i - cut)))
+                return false;
+            out.append(text.substr(body, cut - body));
+        }
+        out += '"';
+        ++i;
+    }
+    return true;
+}
+
+json_t* LoadDocument(std::string_view text)
+{
+    json_error_t error;
+    json_t* document = json_loadb(text.data(), text.size(), JSON_ALLOW_NUL, &error);
+    if (document || json_error_code(&error) != json_error_null_byte_in_key)
+        return document;
+    std::string cut;
+    if (!CutStringsAtZero(text, cut))
+        return nullptr;
+    return json_loadb(cut.data(), cut.size(), 0, &error);
+}
+
 size_t EncodeFlags(lua_State* L)
 {
     switch (lua_type(L, 2)) {
@@ -193,8 +257,7 @@ int DIVAJsonParser::decode(lua_State* L)
         return 0;
     size_t length;
     const char* text = lua_tolstring(L, 1, &length);
-    json_error_t error;
-    std::unique_ptr<json_t, JsonReleaser> document(json_loadb(text, length, 0, &error));
+    std::unique_ptr<json_t, JsonReleaser> document(LoadDocument(std::string_view(text, length)));
     if (!document || !PushJsonValue(L, document.get()))
         return 0;
     return 1;

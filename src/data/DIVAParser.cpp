@@ -27,6 +27,15 @@ bool DIVAParser::LoadStream(StreamBase& input)
     return tree_ != nullptr;
 }
 
+bool DIVAParser::LoadFile(StreamBase& file)
+{
+    std::string text;
+    char chunk[16384];
+    while (uint32_t got = file.ReadBytes(chunk, sizeof chunk))
+        text.append(chunk, got);
+    return LoadString(text);
+}
+
 bool DIVAParser::LoadString(std::string_view text)
 {
     // Stream lengths are 32-bit, all bits set meaning unknown.
@@ -186,7 +195,7 @@ int DIVAParser::loadFile(lua_State* L)
     LuaStackView view(L);
     VfsFileStream file;
     if (DIVAParser* self = ScriptSelf<DIVAParser>(view, "US"); self && OpenArgumentFile(view, file))
-        self->LoadStream(file);
+        self->LoadFile(file);
     return 0;
 }
 

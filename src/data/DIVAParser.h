@@ -5,7 +5,7 @@
 //
 // The script face (loadRules, loadFile, loadString, setCallbacks, traverse)
 // marshals onto the members here: the path methods open the file and hand
-// the stream to LoadRules and LoadStream, and setCallbacks installs
+// the stream to LoadRules and LoadFile, and setCallbacks installs
 // callbacks that call the kept script values.
 
 #include <cstdint>
@@ -36,6 +36,10 @@ class DIVAParser : public virtual DIVALuaObject {
     // Parses the stream and replaces the tree with the result, also with no
     // tree when the parse fails. True when a tree resulted.
     bool LoadStream(StreamBase& input);
+    // As LoadStream, over the rest of a file read into memory first: the
+    // lexer reads byte by byte, which a file would answer with a system call
+    // each.
+    bool LoadFile(StreamBase& file);
     bool LoadString(std::string_view text);
 
     // An empty callback is skipped, like a callback set to nil.

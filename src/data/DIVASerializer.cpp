@@ -72,11 +72,14 @@ std::string EscapedText(std::string_view text)
 std::string QuotedText(std::string_view text) { return "\"" + EscapedText(text) + "\""; }
 
 // Lua's own "%.14g" where it reads back as the same number, else enough
-// digits to; NaN and the infinities as expressions that evaluate to them.
+// digits to; NaN, the infinities and -0 as expressions that evaluate to them.
+// -0 must not be a constant: the compiler keeps one constant for 0 and -0.
 std::string NumberText(double value)
 {
     if (std::isnan(value))
         return "(0/0)";
+    if (value == 0 && std::signbit(value))
+        return "(-1/math.huge)";
     if (std::isinf(value))
         return value > 0 ? "math.huge" : "-math.huge";
     char text[40];

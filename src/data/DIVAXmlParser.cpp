@@ -2,8 +2,9 @@
 
 #include <cstring>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tinyxml.h>
@@ -20,15 +21,22 @@ namespace {
 // opens its protected helpers to the scan.
 class XmlNestingScan : public TiXmlBase {
 public:
-    // False when the elements nest deeper than `limit` before the parse ends
-    // or fails.
-    static bool Within(const char* p, size_t limit);
+    struct Result {
+        // False when the elements nest deeper than the limit, or an element
+        // has more attributes than kMaxXmlAttributes, before the parse ends
+        // or fails.
+        bool withinLimits = true;
+        // Just after the first top-level element, when it is complete.
+        const char* rootEnd = nullptr;
+    };
+    static Result Scan(const char* p, size_t depthLimit);
 
 private:
     enum class Node { None, Declaration, Comment, CData, Unknown, Element };
 
     static Node Identify(const char* p, TiXmlEncoding encoding);
-    static const char* OpenTag(const char* p, TiXmlEncoding encoding, std::string& name, bool& empty);
+    static const char* OpenTag(const char* p, TiXmlEncoding encoding, std::string& name, bool& empty,
+                               size_t& attributes);
     static const char* CloseTag(const char* p, TiXmlEncoding encoding, const std::string& name);
     static TiXmlEncoding DeclaredEncoding(const TiXmlDeclaration& declaration);
 };
@@ -52,9 +60,11 @@ XmlNestingScan::Node XmlNestingScan::Identify(const char* p, TiXmlEncoding encod
 }
 
 // The start tag at `p`; null where TinyXML reports an error.
-const char* XmlNestingScan::OpenTag(const char* p, TiXmlEncoding encoding, std::string& name, bool& empty)
+const char* XmlNestingScan::OpenTag(const char* p, TiXmlEncoding encoding, std::string& name, bool& empty,
+                                    size_t& attributes)
 {
     empty = false;
+    attributes = 0;
     p = ReadName(SkipWhiteSpace(p + 1, encoding), &name, encoding);
     while (p && *p) {
         p = SkipWhiteSpace(p, encoding);
@@ -66,6 +76,8 @@ const char* XmlNestingScan::OpenTag(const char* p, TiXmlEncoding encoding, std::
         }
         if (*p == '>')
             return p + 1;
+        if (++attributes > kMaxXmlAttributes)
+            return nullptr;
         TiXmlAttribute attribute;
         p = attribute.Parse(p, nullptr, encoding);
     }
@@ -90,8 +102,9 @@ TiXmlEncoding XmlNestingScan::DeclaredEncoding(const TiXmlDeclaration& declarati
     return TIXML_ENCODING_LEGACY;
 }
 
-bool XmlNestingScan::Within(const char* p, size_t limit)
+XmlNestingScan::Result XmlNestingScan::Scan(const char* p, size_t depthLimit)
 {
+    Result result;
     TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
     if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
@@ -105,18 +118,29 @@ bool XmlNestingScan::Within(const char* p, size_t limit)
         } else if (!open.empty() && StringEqual(p, "</", false, encoding)) {
             p = CloseTag(p, encoding, open.back());
             open.pop_back();
+            if (p && open.empty() && !result.rootEnd)
+                result.rootEnd = p;
         } else {
             switch (Identify(p, encoding)) {
             case Node::None:
-                return true;  // the document ends at text outside any element
+                return result;  // the document ends at text outside any element
             case Node::Element: {
                 std::string name;
                 bool empty;
-                p = OpenTag(p, encoding, name, empty);
+                size_t attributes;
+                p = OpenTag(p, encoding, name, empty, attributes);
+                if (attributes > kMaxXmlAttributes) {
+                    result.withinLimits = false;
+                    return result;
+                }
+                if (p && empty && open.empty() && !result.rootEnd)
+                    result.rootEnd = p;
                 if (p && !empty) {
                     open.push_back(std::move(name));
-                    if (open.size() > limit)
-                        return false;
+                    if (open.size() > depthLimit) {
+                        result.withinLimits = false;
+                        return result;
+                    }
                 }
                 break;
             }
@@ -147,7 +171,7 @@ bool XmlNestingScan::Within(const char* p, size_t limit)
         }
         p = p ? SkipWhiteSpace(p, encoding) : nullptr;
     }
-    return true;
+    return result;
 }
 
 // TinyXML steps over a UTF-8 lead byte and up to three bytes after it, even
@@ -198,22 +222,24 @@ void PushElement(lua_State* L, const TiXmlElement* element, size_t depth)
         lua_setfield(L, -2, "attributes");
     }
 
-    std::set<std::string> names;
+    // One pass groups the children by name, each group in document order.
+    std::map<std::string_view, std::vector<const TiXmlElement*>> groups;
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
-        names.insert(child->Value());
-    if (!names.empty()) {
+        groups[child->Value()].push_back(child);
+    if (!groups.empty()) {
         lua_newtable(L);
-        for (const std::string& name : names) {
+        for (const auto& [name, children] : groups) {
             lua_newtable(L);
             int next = 1;
-            for (const TiXmlElement* child = element->FirstChildElement(name.c_str()); child;
-                 child = child->NextSiblingElement(name.c_str())) {
+            for (const TiXmlElement* child : children) {
                 int top = lua_gettop(L);
                 PushElement(L, child, depth + 1);
                 if (lua_gettop(L) > top)
                     lua_rawseti(L, -2, next++);
             }
-            lua_setfield(L, -2, name.c_str());
+            lua_pushlstring(L, name.data(), name.size());
+            lua_insert(L, -2);
+            lua_settable(L, -3);
         }
         lua_setfield(L, -2, "children");
     }
@@ -232,8 +258,16 @@ bool ParseXmlDocument(TiXmlDocument& document, const char* text, size_t length)
     std::unique_ptr<char[]> padded(new char[length + kParsePadding + 1]);
     std::memcpy(padded.get(), text, length);
     std::memset(padded.get() + length, 0, kParsePadding + 1);
-    if (!XmlNestingScan::Within(padded.get(), kMaxXmlDepth))
+    const XmlNestingScan::Result scan = XmlNestingScan::Scan(padded.get(), kMaxXmlDepth);
+    if (!scan.withinLimits)
         return false;
+    document.Parse(padded.get(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (!document.Error() || !scan.rootEnd)
+        return !document.Error();
+    // A fault after a complete root element: the document is what precedes it.
+    std::memset(padded.get() + (scan.rootEnd - padded.get()), 0, kParsePadding + 1);
+    document.Clear();
+    document.ClearError();
     document.Parse(padded.get(), nullptr, TIXML_DEFAULT_ENCODING);
     return !document.Error();
 }

@@ -24,10 +24,16 @@ class DIVAXmlParser : public virtual DIVALuaObject {
 // refused before it sees them.
 constexpr size_t kMaxXmlDepth = 256;
 
+// TinyXML checks each attribute against the element's others: elements with
+// more are refused before it sees them.
+constexpr size_t kMaxXmlAttributes = 4096;
+
 // Parses `length` bytes of XML text into the document (text after a zero
 // byte is ignored, as TinyXML does). False, with the document left empty,
-// when the elements nest deeper than kMaxXmlDepth; otherwise the parse's own
-// result (false on a malformed document).
+// when the elements nest deeper than kMaxXmlDepth or an element has more than
+// kMaxXmlAttributes attributes; otherwise the parse's own result (false on a
+// malformed document). A fault after a complete first element is not one:
+// the document then ends with that element.
 bool ParseXmlDocument(TiXmlDocument& document, const char* text, size_t length);
 
 // Pushes the table of an element: "type", and "attributes", "children" and

@@ -54,6 +54,11 @@ public:
         --left_;
         return GrammarTables::ReadStringEntry(stream_);
     }
+    std::string CharacterSet()
+    {
+        SkipTypeByte();
+        return GrammarTables::ReadCharacterSet(stream_);
+    }
     void Empty() { SkipTypeByte(); }
 
     // Skips the entries the layout did not read, by their type bytes. False
@@ -115,7 +120,12 @@ std::string TooFewEntries(char kind, uint32_t count)
 
 }  // namespace
 
-std::string GrammarTables::ReadString(StreamBase& stream)
+namespace {
+
+// UTF-16LE code units up to a zero unit (or a failed read); each unit that
+// `keep` accepts is stored as its low eight bits.
+template <class Keep>
+std::string ReadUnits(StreamBase& stream, Keep keep)
 {
     std::string text;
     char chunk[kStringChunk];
@@ -127,7 +137,7 @@ std::string GrammarTables::ReadString(StreamBase& stream)
         const uint16_t code = LoadLE16(unit);
         if (code == 0)
             break;
-        if ((code & 0xFF) == 0)
+        if (!keep(code))
             continue;
         chunk[used++] = char(code & 0xFF);
         if (used == kStringChunk) {
@@ -137,6 +147,18 @@ std::string GrammarTables::ReadString(StreamBase& stream)
     }
     text.append(chunk, used);
     return text;
+}
+
+}  // namespace
+
+std::string GrammarTables::ReadString(StreamBase& stream)
+{
+    return ReadUnits(stream, [](uint16_t code) { return (code & 0xFF) != 0; });
+}
+
+std::string GrammarTables::ReadCharacterSet(StreamBase& stream)
+{
+    return ReadUnits(stream, [](uint16_t code) { return code <= 0xFF; });
 }
 
 std::string GrammarTables::ReadStringEntry(StreamBase& stream)
@@ -248,7 +270,7 @@ bool GrammarTables::ReadRecord(StreamBase& stream, uint32_t count)
         if (count < kCharSetEntries)
             return Fail(TooFewEntries(kind, count));
         const uint16_t index = in.Integer();
-        std::string characters = in.String();
+        std::string characters = in.CharacterSet();
         if (index >= characterSets.Count())
             return Fail(Outside("character set record", index, "character sets", characterSets.Count()));
         characterSets[index] = std::move(characters);

@@ -89,6 +89,9 @@ public:
     // unit: its low eight bits. Units whose low byte is zero are dropped, so
     // the strings never hold a zero byte and no character set matches one.
     static std::string ReadString(StreamBase& stream);
+    // A character set: the lexer matches single input bytes, which no
+    // character above U+00FF can be, so such units are dropped.
+    static std::string ReadCharacterSet(StreamBase& stream);
     // The entry-type byte, then the string.
     static std::string ReadStringEntry(StreamBase& stream);
 

@@ -1,11 +1,22 @@
 #include "data/QORVFileBlob.h"
 
+#include "core/ScriptRuntime.h"
 #include "data/ResourcePackage.h"
 #include "util/ByteOrder.h"
 
 QORVFileBlob::QORVFileBlob()
 {
     DeclareTypeRecord<QORVFileBlob, QORVResource>(this);
+}
+
+ScriptClassHolder* QORVFileBlob::GetScriptClassHolder()
+{
+    ScriptClassHolder* holder = RegistryGetOrCreate<FactoryClassHolder<QORVFileBlob>>();
+    if (holder && !holder->HasInterfaceTable() && Registry<ScriptRuntime>()) {
+        ScopedLuaStackView view = MainStackView();
+        holder->BuildInterfaceTable(*this, view);
+    }
+    return holder;
 }
 
 bool QORVFileBlob::Load(ResourceEntry entry)

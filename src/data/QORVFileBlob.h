@@ -7,8 +7,13 @@
 
 #include "data/QORVResource.h"
 
+// The class has no global, yet a blob answers the methods every scriptable
+// object has: its holder builds the interface table when the first blob asks.
 class QORVFileBlob : public QORVResource {
-    DIVA_FACTORY_CLASS(QORVFileBlob)
+public:
+    static constexpr const char* kTypeName = "QORVFileBlob";
+    const char* ClassName() const override { return kTypeName; }
+    ScriptClassHolder* GetScriptClassHolder() override;
 
     QORVFileBlob();
 

@@ -53,7 +53,7 @@ DIVAImage* PushNewImage(LuaStackView& view)
 {
     DIVAImage* image = new DIVAImage();
     image->PushSelf(view);
-    RecordCreationTrace(image);
+    RecordCreationTrace(image, view.State());
     return image;
 }
 

@@ -43,7 +43,7 @@ void DIVASim::RunFrame()
 {
     const double t0 = DeviceTimeSeconds();
     if (ScriptRuntime* runtime = Runtime())
-        lua_gc(runtime->MainState(), LUA_GCSTEP, 50);
+        runtime->StepGarbage(50);
     double dt = SampleFrameRate();
     if (RegistryHas<HttpTransferManager>())
         Registry<HttpTransferManager>()->Process();
@@ -399,15 +399,15 @@ int DIVASim::setLuaAllocLogEnabled(lua_State* L)
     return 0;
 }
 
-// A function becomes the script traceback, nil removes it; any other value
-// would only fail at every reported error, so it changes nothing.
+// A callable (a function, or a table with "__call") becomes the script
+// traceback, nil removes it; any other value would only fail at every
+// reported error, so it changes nothing.
 int DIVASim::setTraceback(lua_State* L)
 {
     ScriptRuntime* runtime = Runtime();
-    int type = lua_type(L, 1);
-    if (!runtime || (type != LUA_TFUNCTION && type != LUA_TNIL && type != LUA_TNONE))
-        return 0;
     LuaStackView view(L);
+    if (!runtime || !(lua_isnoneornil(L, 1) || view.IsCallable(1)))
+        return 0;
     runtime->SetScriptTraceback(view, 1);
     return 0;
 }

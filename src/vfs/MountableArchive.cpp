@@ -38,6 +38,16 @@ private:
 
 }  // namespace
 
+uint32_t ArchiveStream::ReadLine(char* buffer, uint32_t count)
+{
+    uint32_t stored = 0;
+    while (stored < count && Read(buffer + stored, 1) == 1) {
+        if (buffer[stored++] == '\n')
+            break;
+    }
+    return stored;
+}
+
 std::pair<std::string, std::string> SplitFirstDirectory(const std::string& path)
 {
     const std::string p = WithoutLeadingSlash(path);

@@ -17,6 +17,9 @@ class ArchiveStream {
 public:
     virtual ~ArchiveStream() = default;
     virtual uint32_t Read(void* buffer, uint32_t count) = 0;
+    // As Read, but stops after the first line feed; zero bytes are read as
+    // any other byte. Byte by byte unless a stream can do better.
+    virtual uint32_t ReadLine(char* buffer, uint32_t count);
     // whence 0 from the start, 1 from the cursor, 2 from the end; 0 or -1.
     virtual int Seek(int64_t offset, int whence) = 0;
     virtual uint32_t Tell() const = 0;

@@ -247,15 +247,8 @@ char* VfsGets(char* buffer, int size, VfsFile* file)
         return file->file ? std::fgets(buffer, size, file->file) : nullptr;
     if (size <= 1)
         return nullptr;
-    int stored = 0;
-    while (stored < size - 1) {
-        const int c = VfsGetc(file);
-        if (c == -1 || c == 0)
-            break;
-        buffer[stored++] = char(c);
-        if (c == '\n')
-            break;
-    }
+    // As fgets: a zero byte is stored like any other, so a line may begin with one.
+    const uint32_t stored = file->stream->ReadLine(buffer, uint32_t(size - 1));
     if (stored == 0)
         return nullptr;
     buffer[stored] = '\0';

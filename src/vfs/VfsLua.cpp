@@ -95,10 +95,18 @@ size_t NumberToSize(lua_Number n)
     return size_t(TruncateToU64Bits(n));
 }
 
+// A read count: counts no file holds (NaN, 2^64 and beyond, negative ones)
+// read to the end, as they do in Lua's own library.
+size_t NumberToReadCount(lua_Number n)
+{
+    if (!(n == n) || n >= 18446744073709551616.0 || n <= -1.0)
+        return SIZE_MAX;
+    return NumberToSize(n);
+}
+
+// NaN is for the caller to refuse.
 long NumberToLong(lua_Number n)
 {
-    if (!(n == n))
-        return 0;
     if (n >= double(LONG_MAX))
         return LONG_MAX;
     if (n <= double(LONG_MIN))
@@ -205,7 +213,7 @@ int ReadFormats(lua_State* L, VfsFile* f, int first)
         success = true;
         for (n = first; nargs-- && success; n++) {
             if (lua_type(L, n) == LUA_TNUMBER) {
-                const size_t count = NumberToSize(lua_tonumber(L, n));
+                const size_t count = NumberToReadCount(lua_tonumber(L, n));
                 success = count == 0 ? TestEof(L, f) : ReadChars(L, f, count);
                 continue;
             }
@@ -304,8 +312,12 @@ int FileSeek(lua_State* L)
     static const char* const kNames[] = {"set", "cur", "end", nullptr};
     VfsFile* f = CheckOpenFile(L, 1);
     const int op = luaL_checkoption(L, 2, "cur", kNames);
-    const long offset = NumberToLong(luaL_optnumber(L, 3, 0));
-    if (VfsSeek(f, offset, kWhence[op]) != 0)
+    const lua_Number offset = luaL_optnumber(L, 3, 0);
+    if (offset != offset) {
+        errno = EINVAL;
+        return PushResult(L, false, nullptr);
+    }
+    if (VfsSeek(f, NumberToLong(offset), kWhence[op]) != 0)
         return PushResult(L, false, nullptr);
     lua_pushinteger(L, VfsTell(f));
     return 1;

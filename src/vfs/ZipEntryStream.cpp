@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "util/ByteOrder.h"
+#include "util/Log.h"
 #include "vfs/ZipArchive.h"
 
 namespace {
@@ -20,6 +21,11 @@ std::unique_ptr<ZipEntryStream> ZipEntryStream::Open(ZipArchive& archive, const 
     if (!found || found->owner != &archive)
         return nullptr;
     const auto& entry = *static_cast<const ZipArchiveEntry*>(found);
+    if (entry.method != ZipArchiveEntry::kStored && entry.method != ZipArchiveEntry::kDeflated) {
+        LogText(nullptr, "ZipEntryStream::Open( %s ): compression method %u cannot be read\n", localPath.c_str(),
+                unsigned(entry.method));
+        return nullptr;
+    }
 
     std::unique_ptr<ZipEntryStream> stream(new ZipEntryStream);
     stream->method_ = entry.method;
@@ -177,29 +183,54 @@ ZipEntryStream::Window& ZipEntryStream::FillWindow()
 
 uint32_t ZipEntryStream::Read(void* buffer, uint32_t count)
 {
-    auto* out = static_cast<uint8_t*>(buffer);
+    return ReadUntil(static_cast<uint8_t*>(buffer), count, -1);
+}
+
+uint32_t ZipEntryStream::ReadLine(char* buffer, uint32_t count)
+{
+    return ReadUntil(reinterpret_cast<uint8_t*>(buffer), count, '\n');
+}
+
+// Copies up to `count` bytes to `out`, and stops after the first `delimiter`
+// byte when one is given (0-255).
+uint32_t ZipEntryStream::ReadUntil(uint8_t* out, uint32_t count, int delimiter)
+{
     uint32_t delivered = 0;
     while (delivered < count && pushbackCount_ > 0) {
-        out[delivered++] = pushback_[--pushbackCount_];
+        const uint8_t byte = pushback_[--pushbackCount_];
+        out[delivered++] = byte;
         ++cursor_;
+        if (byte == delimiter)
+            return delivered;
     }
-    if (whole_) {
-        const uint32_t left = cursor_ < uncompressedSize_ ? uncompressedSize_ - cursor_ : 0;
-        const uint32_t n = std::min(count - delivered, left);
+    // Copies from `source`; true when the delimiter ended the copy.
+    auto copy = [&](const uint8_t* source, uint32_t available) {
+        uint32_t n = std::min(count - delivered, available);
+        bool found = false;
+        if (delimiter >= 0) {
+            if (const void* at = std::memchr(source, delimiter, n)) {
+                n = uint32_t(static_cast<const uint8_t*>(at) - source) + 1;
+                found = true;
+            }
+        }
         if (n > 0)
-            std::memcpy(out + delivered, data_ + cursor_, n);
+            std::memcpy(out + delivered, source, n);
         cursor_ += n;
-        return delivered + n;
+        delivered += n;
+        return found;
+    };
+    if (whole_) {
+        if (cursor_ < uncompressedSize_)
+            copy(data_ + cursor_, uncompressedSize_ - cursor_);
+        return delivered;
     }
     while (delivered < count && cursor_ < uncompressedSize_) {
         const Window& window = FillWindow();
         const uint32_t windowEnd = window.base + window.size;
         if (cursor_ < window.base || cursor_ >= windowEnd)
             break;
-        const uint32_t n = std::min(count - delivered, windowEnd - cursor_);
-        std::memcpy(out + delivered, window.bytes + (cursor_ - window.base), n);
-        cursor_ += n;
-        delivered += n;
+        if (copy(window.bytes + (cursor_ - window.base), windowEnd - cursor_))
+            break;
     }
     return delivered;
 }

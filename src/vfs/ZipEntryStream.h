@@ -33,6 +33,7 @@ public:
     ~ZipEntryStream() override;
 
     uint32_t Read(void* buffer, uint32_t count) override;
+    uint32_t ReadLine(char* buffer, uint32_t count) override;
     int Seek(int64_t offset, int whence) override;
     uint32_t Tell() const override { return cursor_; }
     int Ungetc(int byte) override;
@@ -48,6 +49,7 @@ private:
 
     ZipEntryStream() = default;
 
+    uint32_t ReadUntil(uint8_t* out, uint32_t count, int delimiter);
     bool LoadWhole();
     bool InitStreaming();
     bool StartInflater();

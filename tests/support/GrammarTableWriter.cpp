@@ -124,8 +124,6 @@ namespace ExpressionGrammar {
 
 namespace {
 
-enum CharSet : uint16_t { kSpaceSet, kLParenSet, kRParenSet, kPlusSet, kSemicolonSet, kDigitSet, kSlashSet, kStarSet,
-                          kCharSetCount };
 constexpr uint16_t kDfaStateCount = 12;
 constexpr uint16_t kLalrStateCount = 12;
 

@@ -82,6 +82,11 @@ enum Symbol : uint16_t {
     kSymbolCount
 };
 
+enum CharSet : uint16_t {
+    kSpaceSet, kLParenSet, kRParenSet, kPlusSet, kSemicolonSet, kDigitSet, kSlashSet, kStarSet,
+    kCharSetCount
+};
+
 enum Rule : uint16_t {
     kProgramRule, kEndSemicolon, kEndEmpty, kExprPlus, kExprTerm, kTermParen, kTermNum,
     kRuleCount

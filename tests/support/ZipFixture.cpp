@@ -22,6 +22,12 @@ void Append32(std::vector<uint8_t>& out, uint32_t v)
     out.insert(out.end(), b, b + 4);
 }
 
+void Append64(std::vector<uint8_t>& out, uint64_t v)
+{
+    Append32(out, uint32_t(v));
+    Append32(out, uint32_t(v >> 32));
+}
+
 void AppendText(std::vector<uint8_t>& out, const std::string& text)
 {
     out.insert(out.end(), text.begin(), text.end());
@@ -72,6 +78,12 @@ ZipBuilder& ZipBuilder::Comment(const std::string& comment)
     return *this;
 }
 
+ZipBuilder& ZipBuilder::Zip64()
+{
+    zip64_ = true;
+    return *this;
+}
+
 ZipImage ZipBuilder::Build() const
 {
     ZipImage image;
@@ -88,12 +100,18 @@ ZipImage ZipBuilder::Build() const
         Append16(out, 0);
         Append16(out, 0);
         Append32(out, crc);
-        Append32(out, uint32_t(payload.size()));
-        Append32(out, uint32_t(e.data.size()));
+        Append32(out, zip64_ ? 0xFFFFFFFF : uint32_t(payload.size()));
+        Append32(out, zip64_ ? 0xFFFFFFFF : uint32_t(e.data.size()));
         Append16(out, uint16_t(e.name.size()));
-        Append16(out, 4);  // an extra field the reader must skip
+        Append16(out, zip64_ ? 24 : 4);  // an extra field the reader must skip
         AppendText(out, e.name);
         Append32(out, 0xCAFEBABE);
+        if (zip64_) {
+            Append16(out, 0x0001);
+            Append16(out, 16);
+            Append64(out, e.data.size());
+            Append64(out, payload.size());
+        }
         AppendText(out, payload);
         payloads.push_back(payload);
     }
@@ -109,27 +127,51 @@ ZipImage ZipBuilder::Build() const
         Append16(out, 0);
         Append16(out, 0);
         Append32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size()))));
-        Append32(out, uint32_t(payloads[i].size()));
-        Append32(out, uint32_t(e.data.size()));
+        Append32(out, zip64_ ? 0xFFFFFFFF : uint32_t(payloads[i].size()));
+        Append32(out, zip64_ ? 0xFFFFFFFF : uint32_t(e.data.size()));
         Append16(out, uint16_t(e.name.size()));
-        Append16(out, 0);
+        Append16(out, zip64_ ? 28 : 0);
         Append16(out, 3);  // a comment the reader must skip
         Append16(out, 0);
         Append16(out, 0);
         Append32(out, 0);
-        Append32(out, image.localOffsets[i]);
+        Append32(out, zip64_ ? 0xFFFFFFFF : image.localOffsets[i]);
         AppendText(out, e.name);
+        if (zip64_) {
+            Append16(out, 0x0001);
+            Append16(out, 24);
+            Append64(out, e.data.size());
+            Append64(out, payloads[i].size());
+            Append64(out, image.localOffsets[i]);
+        }
         AppendText(out, "c:)");
     }
     const uint32_t centralSize = uint32_t(out.size()) - image.centralOffset;
+    if (zip64_) {
+        image.zip64EndOffset = uint32_t(out.size());
+        Append32(out, 0x06064b50);
+        Append64(out, 44);
+        Append16(out, 45);
+        Append16(out, 45);
+        Append32(out, 0);
+        Append32(out, 0);
+        Append64(out, entries_.size());
+        Append64(out, entries_.size());
+        Append64(out, centralSize);
+        Append64(out, image.centralOffset);
+        Append32(out, 0x07064b50);  // the locator
+        Append32(out, 0);
+        Append64(out, image.zip64EndOffset);
+        Append32(out, 1);
+    }
     image.endOffset = uint32_t(out.size());
     Append32(out, 0x06054b50);
     Append16(out, 0);
     Append16(out, 0);
-    Append16(out, uint16_t(entries_.size()));
-    Append16(out, uint16_t(entries_.size()));
-    Append32(out, centralSize);
-    Append32(out, image.centralOffset);
+    Append16(out, zip64_ ? 0xFFFF : uint16_t(entries_.size()));
+    Append16(out, zip64_ ? 0xFFFF : uint16_t(entries_.size()));
+    Append32(out, zip64_ ? 0xFFFFFFFF : centralSize);
+    Append32(out, zip64_ ? 0xFFFFFFFF : image.centralOffset);
     Append16(out, uint16_t(comment_.size()));
     AppendText(out, comment_);
     return image;

@@ -13,6 +13,7 @@ struct ZipImage {
     std::vector<uint32_t> centralOffsets;  // central header of each entry
     uint32_t centralOffset = 0;
     uint32_t endOffset = 0;                // end-of-central-directory record
+    uint32_t zip64EndOffset = 0;           // zip64 end record, in the zip64 layout
 
     void Patch16(uint32_t at, uint16_t value);
     void Patch32(uint32_t at, uint32_t value);
@@ -25,6 +26,9 @@ public:
     ZipBuilder& Deflated(const std::string& name, const std::string& data);
     ZipBuilder& Folder(const std::string& name);  // name ends in '/'
     ZipBuilder& Comment(const std::string& comment);
+    // The zip64 layout: sizes and offsets in zip64 extra fields, the central
+    // directory found through the zip64 end record and its locator.
+    ZipBuilder& Zip64();
 
     ZipImage Build() const;
 
@@ -36,6 +40,7 @@ private:
     };
     std::vector<Entry> entries_;
     std::string comment_;
+    bool zip64_ = false;
 };
 
 // Raw deflate (no zlib header), as zip entries hold it.

@@ -15,6 +15,17 @@ local doc = J.decode('{"name": "x", "n": 12345678901, "r": 0.25, "yes": true, "n
 assert(doc.name == "x" and doc.n == 12345678901 and doc.r == 0.25 and doc.yes == true and doc.no == false)
 assert(type(doc.list) == "table" and next(doc.list) == nil and doc.obj.a[2].b == "c")
 
+-- A zero character ends its string or key, and the document still decodes.
+assert(J.decode('["a\\u0000b", "\\u0000"]')[1] == "a" and J.decode('["\\u0000"]')[1] == "")
+local zeros = J.decode('{"k\\u0000ey": "v\\u0000w", "n": 1, "deep": [{"x\\u0000\\u0000": "\\"\\u0000"}]}')
+assert(zeros.k == "v" and zeros.n == 1 and zeros.deep[1].x == '"')
+local back = J.decode(J.encode({ s = "x\0y", n = 2 }))
+assert(back.s == "x" and back.n == 2)
+-- Text after the zero must still be valid JSON string text.
+for _, text in ipairs({ '{"a\\u0000\\q": 1}', '{"a\\u0000\255": 1}', '{"a\\u0000b": 1', '{"a\\u0000": 1,}' }) do
+  assert(count(J.decode(text)) == 0, text)
+end
+
 -- Only an object or an array at the top; broken text gives nothing.
 for _, text in ipairs({ "5", '"text"', "true", "null", "", "[1, 2", "{'a': 1}", "[1,]" }) do
   assert(count(J.decode(text)) == 0, text)

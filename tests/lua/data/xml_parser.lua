@@ -29,6 +29,22 @@ for _, text in ipairs({ "", "   ", "<!-- only -->", "<a>", "<a></b>", "<a x='1><
   assert(count(X.parseString(text)) == 1 and result == nil, text)
 end
 
+-- A fault after a complete first element leaves that element as the document.
+for _, text in ipairs({ "<a/><b", "<a>x</a><!-- open", "<a><b/></a><", "<a/><a x='1></a>" }) do
+  local result = X.parseString(text)
+  assert(result and result.type == "a", text)
+end
+assert(#X.parseString("<a><b/></a><").children.b == 1 and X.parseString("<a>x</a><!-- open").value == "x")
+
+-- An element with more attributes than the limit is refused.
+local function withAttributes(n)
+  local parts = {}
+  for i = 1, n do parts[i] = "a" .. i .. "='" .. i .. "'" end
+  return "<e " .. table.concat(parts, " ") .. "/>"
+end
+assert(X.parseString(withAttributes(4096)).attributes.a4096 == "4096")
+assert(count(X.parseString(withAttributes(4097))) == 1 and X.parseString(withAttributes(4097)) == nil)
+
 -- Arguments are checked: anything but a string gives nothing.
 assert(count(X.parseString(5)) == 0 and count(X.parseString()) == 0 and count(X.parseFile({})) == 0)
 

@@ -283,6 +283,29 @@ TEST_F(LogMgrTest, ScriptFormatsMustTakeTheArgumentsTheEnginePasses)
     EXPECT_EQ(Console([&] { LogById(nullptr, 7, 10, "number", "nil"); }), "a number nil 100%\n");
 }
 
+TEST_F(LogMgrTest, ScriptFormatWidthsAreCappedAtFourDigits)
+{
+    struct Case {
+        const char* format;
+        const char* stored;
+    } cases[] = {
+        {"%2000000000d %s %s", "%9999d %s %s"},
+        {"%d %.99999s %-12345.67890s", "%d %.9999s %-9999.9999s"},
+        {"%1234d %.5678s %s 100%%", "%1234d %.5678s %s 100%%"},
+        {"%012345d %s %s", "%09999d %s %s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_TRUE(Log()->DefineScriptMessage(nullptr, 7, 1, c.format));
+        ASSERT_NE(Log()->FindMessage(7), nullptr);
+        EXPECT_EQ(Log()->FindMessage(7)->format, c.stored);
+    }
+    // The capped width still writes a bounded line.
+    EXPECT_TRUE(Log()->DefineScriptMessage(nullptr, 7, 1, "%2000000000d|%s|%s"));
+    std::string console = Console([&] { LogById(nullptr, 7, 1, "a", "b"); });
+    EXPECT_EQ(console.size(), 9999u + 5u);
+}
+
 TEST_F(LogMgrTest, ScriptFormatRefusalIsLoggedWithTheScriptTraceback)
 {
     std::string console = Console([&] { EXPECT_EQ(Run("DIVALogMgr.registerLogMessage(0, '%s %n')"), ""); });

@@ -236,11 +236,18 @@ TEST_F(ScriptDiagnosticsTest, DeepChainsOverflowNeitherTheReportNorTheDump)
     path += ".probe = DiagProbe <";
     EXPECT_NE(Leaks().find(path), std::string::npos);
 
-    // The dump recurses as deep as the Lua stack allows, then fails as a script error.
-    testing::internal::CaptureStdout();
-    std::string error = Run("diva.dump('c', chain)");
-    testing::internal::GetCapturedStdout();
-    EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+    // The dumps mark the level where they stop descending and go on.
+    for (const char* dump : {"diva.dump('c', chain); after = true", "local c = chain; diva.dumpStack(); after = true"}) {
+        SCOPED_TRACE(dump);
+        std::string text = Stdout(dump);
+        EXPECT_EQ(Occurrences(text, " (nested too deeply)\n"), 1u);
+        std::string deepest = "c";
+        for (int i = 0; i < ScriptRuntime::kMaxDumpDepth; ++i)
+            deepest += ".1";
+        if (std::string(dump).find("dumpStack") == std::string::npos)
+            EXPECT_NE(text.find("<table> " + deepest + " (nested too deeply)\n"), std::string::npos);
+        EXPECT_EQ(Run("assert(after)"), "");
+    }
 }
 
 // The walks run script code ("tostring") in the middle of a table; code that
@@ -301,23 +308,33 @@ TEST_F(ScriptDiagnosticsTest, LeakRecordsFollowTheObjects)
     EXPECT_EQ(Occurrences(Leaks(), "Allocation: "), 0u);
 }
 
-TEST_F(ScriptDiagnosticsTest, CreationTracebackComesFromTheResumedCoroutine)
+// The traceback is the calling state's own, whoever resumed it: an object
+// made inside coroutine.wrap points at its own line.
+TEST_F(ScriptDiagnosticsTest, CreationTracebackComesFromTheCallingCoroutine)
 {
     ASSERT_EQ(Run(R"(
         DIVASim.setLeakTrackingEnabled(true)
         local function makeInCoroutine() return DiagProbe.new() end
         resume(true, coroutine.create(function() inside = makeInCoroutine() end))
-        resume(false, coroutine.create(function() outside = makeInCoroutine() end))
+        resume(false, coroutine.create(function() untracked = makeInCoroutine() end))
+        coroutine.wrap(function()
+            wrapped = DiagProbe.new()
+        end)()
+        onMain = DiagProbe.new()
     )"), "");
-    const std::string* inside = Runtime()->CreationTrace(Global("inside"));
-    ASSERT_NE(inside, nullptr);
-    EXPECT_NE(inside->find("in function 'makeInCoroutine'"), std::string::npos) << *inside;
-    EXPECT_EQ(inside->find("main chunk"), std::string::npos) << *inside;
-
-    // Without the active coroutine set, the main state's traceback is taken.
-    const std::string* outside = Runtime()->CreationTrace(Global("outside"));
-    ASSERT_NE(outside, nullptr);
-    EXPECT_NE(outside->find("main chunk"), std::string::npos) << *outside;
+    for (const char* name : {"inside", "untracked"}) {
+        const std::string* trace = Runtime()->CreationTrace(Global(name));
+        ASSERT_NE(trace, nullptr) << name;
+        EXPECT_NE(trace->find("in function 'makeInCoroutine'"), std::string::npos) << *trace;
+        EXPECT_EQ(trace->find("main chunk"), std::string::npos) << *trace;
+    }
+    const std::string* wrapped = Runtime()->CreationTrace(Global("wrapped"));
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_NE(wrapped->find("]:7 in function <"), std::string::npos) << *wrapped;
+    EXPECT_EQ(wrapped->find("main chunk"), std::string::npos) << *wrapped;
+    const std::string* onMain = Runtime()->CreationTrace(Global("onMain"));
+    ASSERT_NE(onMain, nullptr);
+    EXPECT_NE(onMain->find("]:9 in main chunk"), std::string::npos) << *onMain;
 }
 
 TEST_F(ScriptDiagnosticsTest, CollectAllGarbageRepeatsWhileFinalizersFreeObjects)
@@ -338,6 +355,44 @@ TEST_F(ScriptDiagnosticsTest, CollectAllGarbageRepeatsWhileFinalizersFreeObjects
     EXPECT_EQ(afterOne, before - 1);
     ASSERT_EQ(Run("DIVASim.forceGarbageCollection()"), "");
     EXPECT_EQ(Runtime()->LiveObjectCount(), before - 5);
+}
+
+// A finalizer that allocates on every cycle keeps Lua's byte count moving for
+// ever; the repeated collections still end, as Lua's own collectgarbage() does.
+TEST_F(ScriptDiagnosticsTest, ForcedCollectionEndsWhenAFinalizerAllocatesEveryCycle)
+{
+    ASSERT_EQ(Run(R"(
+        grown, cycles = {}, 0
+        local function arm()
+            local p = newproxy(true)
+            getmetatable(p).__gc = function()
+                cycles = cycles + 1
+                grown[#grown + 1] = string.rep("x", 100 + cycles)
+                arm()
+            end
+        end
+        arm()
+        DIVASim.forceGarbageCollection()
+        atForce = cycles
+    )"), "");
+    std::string leaks = Leaks();  // the leak report collects first, the same way
+    EXPECT_EQ(Run("assert(atForce >= 1 and atForce <= 8, atForce); assert(cycles <= 16, cycles)"), "");
+}
+
+// Finalizers that raise inside a collection native code started are reported
+// like any script error; the collection and the caller go on.
+TEST_F(ScriptDiagnosticsTest, FinalizerErrorsInCollectionsAreReported)
+{
+    std::string text = Stdout(R"(
+        local p = newproxy(true)
+        getmetatable(p).__gc = function() error("finalizer raised") end
+        p = nil
+        DIVASim.forceGarbageCollection()
+        survived = true
+    )");
+    EXPECT_NE(text.find("finalizer raised"), std::string::npos) << text;
+    EXPECT_NE(text.find("stack traceback:"), std::string::npos) << text;
+    EXPECT_EQ(Run("assert(survived)"), "");
 }
 
 TEST_F(ScriptDiagnosticsTest, DumpPrintsValuesAndTables)
@@ -415,6 +470,15 @@ TEST_F(ScriptDiagnosticsTest, AllocationLogAndScriptTraceback)
         seen = nil
         diva.debugCall(function() error("gone") end)
         assert(seen == nil)
+
+        -- a callable table is as good as a function
+        DIVASim.setTraceback(setmetatable({}, { __call = function(self, message) seen = message end }))
+        diva.debugCall(function() error("called") end)
+        assert(seen:find("called"))
+        DIVASim.setTraceback(setmetatable({}, { __call = 5 }))  -- not callable: the old one stays
+        seen = nil
+        diva.debugCall(function() error("still") end)
+        assert(seen:find("still"))
     )"), "");
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "core/DIVALuaObject.h"
 #include "core/ScriptBinding.h"
 #include "support/EngineFixture.h"
@@ -31,7 +35,9 @@ class TestWidget : public virtual DIVALuaObject {
 
     void RegisterScriptMethods(LuaStackView& view) override
     {
-        static const luaL_Reg methods[] = {{"getValue", &getValue}, {"hold", &hold}, {nullptr, nullptr}};
+        static const luaL_Reg methods[] = {
+            {"getValue", &getValue}, {"hold", &hold}, {"callBack", &callBack}, {"release", &release},
+            {nullptr, nullptr}};
         luaL_register(view.State(), nullptr, methods);
     }
 
@@ -57,9 +63,41 @@ class TestWidget : public virtual DIVALuaObject {
         return 0;
     }
 
+    static int release(lua_State* L)
+    {
+        LuaStackView view(L);
+        if (TestWidget* self = ScriptSelf<TestWidget>(view, "U")) {
+            self->ReleaseHeldObject(self->held);
+            self->held = nullptr;
+        }
+        return 0;
+    }
+
+    // Calls argument 2, then reads the object again, as a parser's traverse does.
+    static int callBack(lua_State* L)
+    {
+        LuaStackView view(L);
+        TestWidget* self = ScriptSelf<TestWidget>(view, "UF");
+        if (!self)
+            return 0;
+        lua_pushvalue(L, 2);
+        view.CallWithTraceback(0, 0);
+        lua_pushnumber(L, self->value);
+        return 1;
+    }
+
     int value = 40;
     TestWidget* held = nullptr;
 };
+
+// Results that scripts hand to the test, also from finalizers at context end.
+std::vector<std::string> notes;
+
+int Note(lua_State* L)
+{
+    notes.push_back(lua_tostring(L, 1) ? lua_tostring(L, 1) : "?");
+    return 0;
+}
 
 class ScriptObjectTest : public EngineTest {
 protected:
@@ -67,7 +105,16 @@ protected:
     {
         EngineTest::SetUp();
         RegistryGetOrCreate<FactoryClassHolder<TestWidget>>()->Publish();
+        lua_register(L(), "note", &Note);
         widgetsAlive = 0;
+        notes.clear();
+    }
+
+    // Ends the context as the host does, then starts a fresh one for TearDown.
+    void EndContext()
+    {
+        DeleteEngineContext(contextId_);
+        contextId_ = NewEngineContext();
     }
 
     TestWidget* Global(const char* name)
@@ -329,6 +376,145 @@ TEST_F(ScriptObjectTest, DetachedHolderHoldsAgainOnceRebound)
     EXPECT_EQ(Run("parent = nil"), "");
     Registry<ScriptRuntime>()->CollectAllGarbage();
     EXPECT_EQ(widgetsAlive, 0);
+}
+
+// A script callback deletes the object whose native method raised it: the
+// Lua side goes at once, the object itself once that method has returned.
+TEST_F(ScriptObjectTest, DeleteInsideItsOwnMethodWaitsForTheMethod)
+{
+    struct Case {
+        const char* remove;
+        const char* seen;  // by the callback right after the delete
+    } cases[] = {
+        {"diva.deleteLuaData(w)", "missing"},
+        {"getmetatable(w).__gc(w)", "0 results"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove);
+        testing::internal::CaptureStdout();
+        std::string error = Run(std::string(R"(
+            local w = TestWidget.new()
+            local value = w:callBack(function()
+                )") + c.remove + R"(
+                local get = w.getValue
+                note(get and select("#", get(w, 0)) .. " results" or "missing")
+            end)
+            assert(value == 40, value)
+        )");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(notes, std::vector<std::string>{c.seen});
+        EXPECT_EQ(widgetsAlive, 1);
+        notes.clear();
+        Registry<ScriptRuntime>()->CollectAllGarbage();
+        EXPECT_EQ(widgetsAlive, 0);
+    }
+    // Outside any method of its own, the delete is immediate.
+    EXPECT_EQ(Run("local w, v = TestWidget.new(), TestWidget.new(); v:callBack(function() diva.deleteLuaData(w) end)"), "");
+    EXPECT_EQ(widgetsAlive, 1);
+}
+
+// Newer userdata are finalized first: the proxy's finalizer deletes the widget
+// while the widget's own finalizer is pending in the same collection.
+TEST_F(ScriptObjectTest, DeleteWithTheFinalizerPendingLeavesItNothingToFree)
+{
+    EXPECT_EQ(Run(R"(
+        do
+            local w = TestWidget.new()
+            local p = newproxy(true)
+            getmetatable(p).__gc = function() diva.deleteLuaData(w) end
+        end
+    )"), "");
+    EXPECT_EQ(widgetsAlive, 1);
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+}
+
+// Scripts reach the link table and, through the debug library, the registry;
+// values replaced there are checked before native code writes into them.
+TEST_F(ScriptObjectTest, ScriptReplacedTablesAreNeverWrittenThrough)
+{
+    EXPECT_EQ(Run(R"(
+        parent = TestWidget.new()
+        parent:hold(TestWidget.new())
+        local link = getmetatable(getmetatable(parent))
+        for k in pairs(link) do
+            if type(k) == "number" then link[k] = 5 end
+        end
+        parent:release()
+        parent = nil
+    )"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+
+    ScriptRuntime* runtime = Registry<ScriptRuntime>();
+    for (int table : {runtime->WeakTable().TableId(), runtime->StrongTable().TableId()}) {
+        lua_pushnumber(L(), 5);
+        lua_rawseti(L(), LUA_REGISTRYINDEX, table);
+    }
+    EXPECT_EQ(Run(R"(
+        local I = TestWidget.getInterfaceTable()
+        local w = TestWidget.new()
+        I.hold(w, TestWidget.new())
+        assert(w.getValue == nil)  -- its reference is gone with the table
+    )"), "");
+    runtime->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+}
+
+// At context end the finalizers run before any singleton or class holder is
+// released, protected: one that raises is reported and the teardown goes on.
+TEST_F(ScriptObjectTest, FinalizersAtContextEndReachALiveEngine)
+{
+    EXPECT_EQ(Run(R"(
+        local function armed(name)
+            local p = newproxy(true)
+            getmetatable(p).__gc = function()
+                local a, w = DIVAAction.new(), TestWidget.new()
+                note(name .. ":" .. tostring(a:getClass() == DIVAAction and w:getClass() == TestWidget))
+            end
+            return p
+        end
+        kept = armed("reachable")
+        armed("unreachable")
+        local raising = newproxy(true)
+        getmetatable(raising).__gc = function() error("raised at shut-down") end
+        keptToo = newproxy(raising)
+    )"), "");
+    StdoutCapture capture;
+    EndContext();
+    std::string out = capture.Finish();
+    EXPECT_EQ(notes, (std::vector<std::string>{"unreachable:true", "reachable:true"}));
+    EXPECT_NE(out.find("raised at shut-down"), std::string::npos) << out;
+    EXPECT_EQ(widgetsAlive, 0);
+}
+
+// The fetch looks at argument 1 once; what a bad call logs stays the same.
+TEST_F(ScriptObjectTest, BadCallsLogTheSameMessages)
+{
+    ASSERT_EQ(Run(R"(
+        DIVAAction.extend("NotAWidget")
+        function check(...) return select("#", TestWidget.getInterfaceTable().getValue(...)) end
+    )"), "");
+    struct Case {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"check(NotAWidget.new(), 1)", "Bad cast at position 1: unexpected 'DIVAAction'"},
+        {"check(NotAWidget.new(), 'x')", "Param type mismatch at position 2: expected a 'number' but got a 'string'"},
+        {"check(TestWidget.new(), 'x')", "Param type mismatch at position 2: expected a 'number' but got a 'string'"},
+        {"check(5, 1)", "Param type mismatch at position 1: expected a 'userdata' but got a 'number'"},
+        {"check(io.stdout, 'x')", "Param type mismatch at position 2: expected a 'number' but got a 'string'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        testing::internal::CaptureStdout();
+        std::string error = Run(std::string("assert(") + c.call + " == 0)");
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(error, "");
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(out.find("position", out.find(c.message) + std::strlen(c.message)), std::string::npos) << out;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "support/EngineFixture.h"
 #include "support/GrammarTableWriter.h"
+#include "support/LogCapture.h"
 #include "support/StdoutCapture.h"
 #include "support/TempDir.h"
 
@@ -49,10 +50,40 @@ TEST_F(DIVAParserScriptTest, ScriptsLoadRulesParseAndWalkWithCallbacks)
     )"), "");
 }
 
+// A file is read once and parsed in memory: it walks as its text does. How
+// long the two take side by side is measured in bench/.
+TEST_F(DIVAParserScriptTest, AFileParsesLikeItsTextFromMemory)
+{
+    std::string text = "/* sums */ 0";
+    for (int i = 1; text.size() < 100000; ++i)
+        text += i % 5 == 0 ? "\n+ (" + std::to_string(i) + " + 1) // more\n" : "+" + std::to_string(i);
+    temp.WriteFile("sums.txt", text);
+    lua_pushlstring(L(), text.data(), text.size());
+    lua_setglobal(L(), "TEXT");
+    EXPECT_EQ(Run(R"(
+        local p = DIVAParser.new()
+        p:loadRules(T .. "expr.cgt")
+        local events
+        local function record(...) events[#events + 1] = table.concat({ ... }, " ") end
+        p:setCallbacks(record, record, record)
+        local function walk()
+            events = {}
+            p:traverse()
+            return table.concat(events, "\n")
+        end
+        p:loadFile(T .. "sums.txt")
+        local fromFile = walk()
+        p:loadString(TEXT)
+        local fromText = walk()
+        assert(#fromFile > 100000 and fromFile == fromText)
+    )"), "");
+}
+
 // Each callback gets its own arguments, ids and lines as numbers; a callback
 // set to nil or left out is skipped alone.
 TEST_F(DIVAParserScriptTest, CallbacksGetTheirArgumentsAndNilSkipsOnlyItsOwn)
 {
+    LogCapture log;
     EXPECT_EQ(Run(R"(
         local p = DIVAParser.new()
         p:loadRules(T .. "expr.cgt")
@@ -92,6 +123,7 @@ TEST_F(DIVAParserScriptTest, CallbacksGetTheirArgumentsAndNilSkipsOnlyItsOwn)
         assert(onlyStart == "start number:0 number:2 string:Program,start number:4 number:2 string:Expr," ..
             "start number:6 number:2 string:Term,start number:2 number:2 string:End", onlyStart)
     )"), "");
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();  // no callback left out was called
 }
 
 TEST_F(DIVAParserScriptTest, MissingFilesAreReportedAndChangeNothing)

@@ -136,6 +136,45 @@ TEST_F(ExpressionParser, EmptyRuleGetsThePlaceholderChild)
                                 "end 4", "start 1 2 End", "term 9 2 ;", "end 1", "end 0"}));
 }
 
+// Compiled tables hold sets with characters beyond Latin-1: Unicode spaces,
+// "any character" ranges. Their low bytes must not become ASCII characters.
+TEST(DIVAParser, CharactersAboveLatin1MatchNoInputByte)
+{
+    DIVAParser stock;
+    Recorder stockWalk;
+    ASSERT_TRUE(LoadRules(stock, EG::Bytes()));
+    stockWalk.Attach(stock);
+
+    W w;
+    EG::WriteTables(w);
+    // U+2028 and U+2029 end in the bytes of '(' and ')'; U+012B and U+0131
+    // in those of '+' and '1'.
+    w.Raw('C', {W::Int(EG::kSpaceSet), W::Units(u" \t\r\n\u00A0\u2028\u2029\u3000")});
+    w.Raw('C', {W::Int(EG::kSemicolonSet), W::Units(u"\u012B\u0131")});
+    DIVAParser wide;
+    Recorder wideWalk;
+    ASSERT_TRUE(LoadRules(wide, w.Data())) << wide.Grammar().LoadFailure();
+    wideWalk.Attach(wide);
+    EXPECT_EQ(wide.Grammar().characterSets[EG::kSpaceSet], " \t\r\n\xA0");
+    EXPECT_EQ(wide.Grammar().characterSets[EG::kSemicolonSet], "");
+
+    for (const char* text : {"(1)", "((2)+3)", "1+\xA0(1)", "4+1"}) {
+        SCOPED_TRACE(text);
+        std::string stockText = text;
+        for (char& c : stockText)
+            c = c == '\xA0' ? ' ' : c;
+        ASSERT_TRUE(stock.LoadString(stockText));
+        ASSERT_TRUE(wide.LoadString(text));
+        stockWalk.events.clear();
+        wideWalk.events.clear();
+        stock.Traverse();
+        wide.Traverse();
+        EXPECT_EQ(wideWalk.events, stockWalk.events);
+    }
+    // A set of such characters only matches nothing.
+    EXPECT_FALSE(wide.LoadString("1;"));
+}
+
 TEST_F(ExpressionParser, ASyntaxErrorLeavesNoTree)
 {
     const char* const broken[] = {

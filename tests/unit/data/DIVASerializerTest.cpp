@@ -300,6 +300,15 @@ TEST_F(SerializerTest, NumbersReadBackExactly)
         assert(copy.nan ~= copy.nan)
         assert(copy[2^60] == "big key" and copy[1/0] == "huge key" and copy[-1/0] == "tiny key")
         assert(copy[0.1] == "tenth")
+
+        local negativeZero = -1 / math.huge
+        for _, zeros in ipairs({ { 0, negativeZero }, { negativeZero, 0 } }) do
+            local piece = TestPiece.new()
+            piece:setWeight(zeros[2])
+            copy = loadstring(DIVASerializer.serializeToString({ zeros[1], zeros[2], piece = piece }))()
+            assert(1 / copy[1] == 1 / zeros[1] and 1 / copy[2] == 1 / zeros[2])
+            assert(1 / copy.piece:getWeight() == 1 / zeros[2])
+        end
     )"),
               "");
 }

@@ -92,6 +92,7 @@ TEST_F(ResourceMgrTest, ScriptMountsAPackageAndGetsABlobByPrefixedName)
                              "blob = QORVResourceMgr.GetResource('data/dir/b.txt')\n"
                              "again = QORVResourceMgr.GetResource('data/dir/b.txt')\n"
                              "assert(mounted == true and type(blob) == 'userdata' and again == blob)\n"
+                             "assert(blob:getClassName() == 'QORVFileBlob' and QORVFileBlob == nil)\n"
                              "assert(select('#', QORVResourceMgr.GetResource('dir/b.txt')) == 0)\n"
                              "assert(select('#', QORVResourceMgr.GetResource('data/none')) == 0)\n"
                              "assert(select('#', QORVResourceMgr.GetResource()) == 0)\n";

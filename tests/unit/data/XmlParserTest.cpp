@@ -53,4 +53,22 @@ TEST_F(XmlParserTest, DeepDocumentsAreRefusedBeforeParsing)
     EXPECT_EQ(beyond.FirstChild(), nullptr);
 }
 
+// Grouping children by name takes one pass: a scan per distinct name would
+// take many minutes here and run into the test timeout. The speed itself is
+// measured in bench/.
+TEST_F(XmlParserTest, ManyDistinctChildNamesConvertInLinearTime)
+{
+    constexpr int kChildren = 100000;
+    std::string text = "<root>";
+    for (int i = 0; i < kChildren; ++i)
+        text += "<c" + std::to_string(i) + "/>";
+    text += "<c7>again</c7></root>";
+    lua_pushlstring(L(), text.data(), text.size());
+    lua_setglobal(L(), "TEXT");
+    EXPECT_EQ(Run("local root = DIVAXmlParser.parseString(TEXT) local n = 0 "
+                  "for name, list in pairs(root.children) do n = n + 1 end "
+                  "assert(n == 100000 and #root.children.c7 == 2 and root.children.c7[2].value == 'again')"),
+              "");
+}
+
 }  // namespace

@@ -3,52 +3,36 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "util/Log.h"
+#include "support/LogCapture.h"
 #include "util/MMapStream.h"
 
 namespace {
 
-std::vector<std::string> gLog;
-
-// Keeps each free text the stream logs as one line of gLog.
-class CaptureSink final : public LogSink {
-public:
-    void Text(lua_State*, const char* format, va_list args) override
-    {
-        char text[1024];
-        std::vsnprintf(text, sizeof text, format, args);
-        gLog.emplace_back(text);
-    }
-    void Message(lua_State*, uint32_t, va_list) override {}
-    void Console(const char*, va_list) override {}
-};
-
-CaptureSink gCapture;
+LogCapture* gCapture = nullptr;
 
 size_t CountLogLines(const std::string& prefix)
 {
-    size_t n = 0;
-    for (const std::string& line : gLog)
-        n += line.rfind(prefix, 0) == 0 ? 1 : 0;
-    return n;
+    return gCapture->CountStartingWith(prefix);
 }
 
 // A file of `size` bytes where byte i is (i * 13 + i / 256) mod 256.
 struct MMapFixture : testing::Test {
     void SetUp() override
     {
-        gLog.clear();
-        previousSink = SetLogSink(&gCapture);
+        capture = std::make_unique<LogCapture>();
+        gCapture = capture.get();
         path = testing::TempDir() + "mmap_stream_" + std::to_string(::getpid()) + ".bin";
         WriteFile(20000);
     }
     void TearDown() override
     {
         std::remove(path.c_str());
-        SetLogSink(previousSink);
+        gCapture = nullptr;
+        capture.reset();
     }
     void WriteFile(size_t size)
     {
@@ -73,7 +57,7 @@ struct MMapFixture : testing::Test {
 
     std::string path;
     std::vector<uint8_t> bytes;
-    LogSink* previousSink = nullptr;
+    std::unique_ptr<LogCapture> capture;
 };
 
 TEST_F(MMapFixture, MissingFileFailsAndLogs)
@@ -81,8 +65,8 @@ TEST_F(MMapFixture, MissingFileFailsAndLogs)
     MMapStream s;
     const std::string missing = path + ".missing";
     EXPECT_FALSE(s.Open(missing.c_str()));
-    ASSERT_EQ(gLog.size(), 1u);
-    EXPECT_EQ(gLog[0], "CreateFile(" + missing + "): INVALID_HANDLE_VALUE (GetLastError() == 2)\n");
+    ASSERT_EQ(capture->lines.size(), 1u);
+    EXPECT_EQ(capture->lines[0], "CreateFile(" + missing + "): INVALID_HANDLE_VALUE (GetLastError() == 2)\n");
     EXPECT_EQ(s.QueryCapabilities(), 5u);
     uint8_t b[4];
     EXPECT_EQ(s.ReadBytes(b, 4), 0u);
@@ -94,7 +78,7 @@ TEST_F(MMapFixture, WithoutViewsReadsThroughTheFile)
 {
     MMapStream s;
     ASSERT_TRUE(s.Open(path.c_str()));
-    EXPECT_EQ(gLog.back(), "MMapStream::Open( " + path + " ): success\n");
+    EXPECT_EQ(capture->lines.back(), "MMapStream::Open( " + path + " ): success\n");
     EXPECT_EQ(s.GetLength(), 20000u);
     EXPECT_EQ(Read(s, 16), Slice(0, 16));
     EXPECT_EQ(s.GetCursor(), 16u);
@@ -127,14 +111,14 @@ TEST_F(MMapFixture, AdjacentRangesShareOneView)
 {
     MMapStream s;
     ASSERT_TRUE(s.Open(path.c_str()));
-    gLog.clear();
+    capture->lines.clear();
     s.SetupViews({{0, 100}, {100, 100}});
-    ASSERT_EQ(gLog.size(), 1u);
+    ASSERT_EQ(capture->lines.size(), 1u);
     char expect[128];
     std::snprintf(expect, sizeof expect, "MMapStream::SetupViews( %s, 0x00000000, 0x000000c8 ): success (largest block was 0x%08x)",
                   path.c_str(), MMapStream::LargestFreeBlock());
     // The largest block may shift between two measurements; compare up to it.
-    EXPECT_EQ(gLog[0].substr(0, gLog[0].rfind("0x")), std::string(expect).substr(0, std::string(expect).rfind("0x")));
+    EXPECT_EQ(capture->lines[0].substr(0, capture->lines[0].rfind("0x")), std::string(expect).substr(0, std::string(expect).rfind("0x")));
     s.SetCursor(50);
     EXPECT_NE(s.MapPointer(150), nullptr);
 }
@@ -143,7 +127,7 @@ TEST_F(MMapFixture, ViewsAtAnyOffsetAndRefusedViewsFallBack)
 {
     MMapStream s;
     ASSERT_TRUE(s.Open(path.c_str()));
-    gLog.clear();
+    capture->lines.clear();
     // Unaligned start; a range past the file's end; an empty range.
     s.SetupViews({{5001, 300}});
     s.SetupViews({{19990, 100}});

@@ -264,11 +264,12 @@ TEST_F(VfsDisk, ArchiveHandlesGetLinesAndBytes)
     EXPECT_NE(VfsEof(f), 0);
     VfsClose(f);
 
+    // As fgets: a zero byte is stored like any other and ends nothing.
     f = VfsOpen((temp / "m/nul.bin").c_str(), "r");
+    std::memset(buffer, 'z', sizeof buffer);
     ASSERT_NE(VfsGets(buffer, 16, f), nullptr);
-    EXPECT_STREQ(buffer, "ab");  // a NUL ends the line and is not stored
-    ASSERT_NE(VfsGets(buffer, 16, f), nullptr);
-    EXPECT_STREQ(buffer, "cd");
+    EXPECT_EQ(std::string(buffer, 6), std::string("ab\0cd\0", 6));
+    EXPECT_EQ(VfsGets(buffer, 16, f), nullptr);
     VfsClose(f);
 
     f = VfsOpen((temp / "m/ff.bin").c_str(), "r");

@@ -111,6 +111,92 @@ TEST_F(VfsLuaTest, RequireAndReadThroughAMountedZip)
               "");
 }
 
+// Zero bytes (UTF-16 text, binary data) change nothing about where lines
+// end: every read gives what the same file on disk gives.
+TEST_F(VfsLuaTest, LineReadsInsideZipsMatchTheSameFileOnDisk)
+{
+    using namespace std::string_literals;
+    auto utf16 = [](const std::string& text) {
+        std::string out = "\xff\xfe";
+        for (char c : text)
+            out += std::string{c, '\0'};
+        return out;
+    };
+    std::string longUtf16 = utf16(NumberedLines(12000));
+    const std::pair<const char*, std::string> files[] = {
+        {"utf16.txt", utf16("first\nsecond\r\nthird\n\nlast")},
+        {"long16.txt", longUtf16},
+        {"lead.txt", "\0lead\n\0\n\0\0x\nend"s},
+        {"inner.txt", "a\0b\nc\0\nd"s},
+        {"long.txt", std::string(3000, 'x') + std::string(1, '\0') + std::string(6000, 'y') + "\n\0z"},
+    };
+    ZipBuilder builder;
+    for (const auto& [name, bytes] : files) {
+        temp.WriteFile(name, bytes);
+        builder.Stored(std::string("s/") + name, bytes).Deflated(std::string("d/") + name, bytes);
+    }
+    ASSERT_TRUE(builder.Build().WriteTo(temp / "lines.zip"));
+    EXPECT_EQ(Run(R"lua(
+        assert(mount(MOUNT, TEMP .. "/lines.zip"))
+        local function lines(path)
+            local t = {}
+            for l in io.lines(path) do t[#t + 1] = l end
+            return t
+        end
+        local function reads(path)
+            local f, t = assert(io.open(path, "rb")), {}
+            repeat
+                local a, b = f:read("*l", 3)
+                t[#t + 1] = tostring(a) .. "|" .. tostring(b)
+            until a == nil
+            f:seek("set", 1)
+            t[#t + 1] = f:read("*a")
+            f:close()
+            return t
+        end
+        for _, name in ipairs({ "utf16.txt", "long16.txt", "lead.txt", "inner.txt", "long.txt" }) do
+            local disk = TEMP .. "/" .. name
+            for _, inside in ipairs({ MOUNT .. "/s/" .. name, MOUNT .. "/d/" .. name }) do
+                for _, read in ipairs({ lines, reads }) do
+                    local want, got = read(disk), read(inside)
+                    assert(#got == #want, inside .. ": " .. #got .. " of " .. #want)
+                    for i = 1, #want do assert(got[i] == want[i], inside .. " " .. i) end
+                end
+            end
+        end
+    )lua"),
+              "");
+}
+
+// Counts beyond the file read to its end, as Lua's own library does; a seek
+// to a NaN offset fails.
+TEST_F(VfsLuaTest, HugeCountsReadToTheEndAndNaNOffsetsFail)
+{
+    WriteGameZip();
+    temp.WriteFile("plain.txt", "alpha\nbeta\n\ngamma");
+    EXPECT_EQ(Run(R"lua(
+        assert(mount(MOUNT, ZIP))
+        for _, path in ipairs({ TEMP .. "/plain.txt", MOUNT .. "/data/small.txt" }) do
+            for _, count in ipairs({ math.huge, 0/0, 1e20, 2^64, 2^63, -1 }) do
+                local f = assert(io.open(path, "rb"))
+                assert(f:read(2) == "al")
+                assert(f:read(count) == "pha\nbeta\n\ngamma", path .. " " .. count)
+                assert(f:read(count) == nil)
+                f:close()
+            end
+            local f = assert(io.open(path, "rb"))
+            f:read(3)
+            local ok, message = f:seek("set", 0/0)
+            assert(ok == nil and type(message) == "string", path)
+            assert(f:seek() == 3)
+            assert(f:seek("cur", 0/0) == nil and f:seek("end", 0/0) == nil)
+            assert(f:read(2) == "ha")
+            f:close()
+        end
+    )lua"),
+              "");
+}
+
 TEST_F(VfsLuaTest, WritingIntoAMountFailsCleanly)
 {
     WriteGameZip();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
 #include "support/VfsFixture.h"
 #include "vfs/MemoryBlockFile.h"
 #include "vfs/VirtualFileSystem.h"
@@ -137,6 +138,105 @@ TEST_F(ZipArchiveTest, RefusesEntriesThatLieAboutThemselves)
     }
 }
 
+// bzip2, LZMA, deflate64, zstd and the like are never read as deflate.
+TEST_F(ZipArchiveTest, OnlyStoredAndDeflatedEntriesOpen)
+{
+    const std::string small = NumberedLines(3000);
+    const std::string big = NumberedLines(20000);
+    for (bool zip64 : {false, true}) {
+        for (uint16_t method : {1, 6, 9, 12, 14, 19, 93, 95, 98, 99}) {
+            ZipBuilder builder;
+            builder.Deflated("small.txt", small).Deflated("big.txt", big).Stored("kept.txt", "kept");
+            if (zip64)
+                builder.Zip64();
+            ZipImage image = builder.Build();
+            for (int i = 0; i < 2; ++i) {
+                image.Patch16(image.localOffsets[i] + 8, method);
+                image.Patch16(image.centralOffsets[i] + 10, method);
+            }
+            int result = -1;
+            auto archive = OpenImage(image, &result);
+            ASSERT_EQ(result, 0) << method;
+            LogCapture log;
+            EXPECT_EQ(archive->OpenStream("small.txt"), nullptr) << method;
+            EXPECT_EQ(archive->OpenStream("big.txt"), nullptr) << method;
+            const std::string named = "compression method " + std::to_string(method) + " ";
+            ASSERT_EQ(log.lines.size(), 2u) << method;
+            EXPECT_NE(log.lines[0].find("small.txt"), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[1].find(named), std::string::npos) << log.lines[1];
+            auto kept = archive->OpenStream("kept.txt");
+            ASSERT_NE(kept, nullptr) << method;
+            EXPECT_EQ(ReadStream(*kept, 10), "kept");
+        }
+    }
+}
+
+TEST_F(ZipArchiveTest, Zip64ArchivesMountAndRead)
+{
+    const std::string small = NumberedLines(3000);
+    const std::string big = NumberedLines(50000);
+    const std::string raw = PseudoRandomBytes(9000, 3);
+    const ZipImage image = ZipBuilder()
+                               .Stored("s.txt", "stored")
+                               .Deflated("d/small.txt", small)
+                               .Deflated("d/big.txt", big)
+                               .Stored("d/raw.bin", raw)
+                               .Folder("e/")
+                               .Comment("zip64")
+                               .Zip64()
+                               .Build();
+    int result = -1;
+    auto archive = OpenImage(image, &result);
+    ASSERT_EQ(result, 0);
+    const std::pair<const char*, const std::string*> files[] = {
+        {"d/small.txt", &small}, {"d/big.txt", &big}, {"d/raw.bin", &raw}};
+    for (const auto& [path, text] : files) {
+        auto stream = archive->OpenStream(path);
+        ASSERT_NE(stream, nullptr) << path;
+        EXPECT_TRUE(ReadStream(*stream, uint32_t(text->size() + 10)) == *text) << path;
+        EXPECT_EQ(stream->Seek(100, SEEK_SET), 0);
+        EXPECT_EQ(ReadStream(*stream, 5), text->substr(100, 5)) << path;
+    }
+    auto stored = archive->OpenStream("s.txt");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(ReadStream(*stored, 10), "stored");
+    EXPECT_NE(archive->root.FindSubDir("e/"), nullptr);
+
+    VirtualFileSystem& vfs = VirtualFileSystem::Instance();
+    const std::string path = temp / "mounted64.zip";
+    ASSERT_TRUE(image.WriteTo(path));
+    ASSERT_EQ(vfs.MountVirtualDirectory((temp / "m64").c_str(), path.c_str()), 0);
+    VfsFile* file = VfsOpen((temp / "m64/d/big.txt").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    VfsClose(file);
+    vfs.MountVirtualDirectory((temp / "m64").c_str(), nullptr);
+
+    // A zip64 archive split over disks, or with a broken directory, is refused.
+    ZipImage split = image;
+    split.Patch32(split.zip64EndOffset + 16, 1);
+    OpenImage(split, &result);
+    EXPECT_EQ(result, -1);
+    ZipImage broken = image;
+    broken.Patch32(broken.centralOffsets[2], 0x12345678);
+    archive = OpenImage(broken, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(archive->OpenStream("d/small.txt"), nullptr);  // filed before the fault
+
+    // An entry a 32-bit stream cannot address is left out; a missing zip64
+    // field is a broken directory.
+    const uint32_t extra = image.centralOffsets[0] + 46 + 5;  // after "s.txt"
+    ZipImage huge = image;
+    huge.Patch32(extra + 4 + 4, 1);  // uncompressed size 2^32 + 6
+    archive = OpenImage(huge, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(archive->OpenStream("s.txt"), nullptr);
+    EXPECT_NE(archive->OpenStream("d/big.txt"), nullptr);
+    ZipImage unmarked = image;
+    unmarked.Patch16(extra, 0x0002);
+    OpenImage(unmarked, &result);
+    EXPECT_EQ(result, -1);
+}
+
 void CollectPaths(const ArchiveDirectory& node, const std::string& prefix, std::vector<std::string>& out)
 {
     for (const auto& [name, entries] : node.files)
@@ -149,21 +249,25 @@ void CollectPaths(const ArchiveDirectory& node, const std::string& prefix, std::
 // every entry it still lists stays within bounds (the sanitizers watch).
 TEST_F(ZipArchiveTest, SurvivesTruncationsAndFlippedBytes)
 {
-    const ZipImage good = ZipBuilder()
-                              .Stored("s.txt", "stored")
-                              .Deflated("d/small.txt", NumberedLines(3000))
-                              .Deflated("d/big.txt", NumberedLines(12000))
-                              .Stored("d/raw.bin", PseudoRandomBytes(9000, 5))
-                              .Folder("e/")
-                              .Build();
     std::vector<ZipImage> variants;
-    for (size_t length = 0; length < good.bytes.size(); length += 97) {
-        variants.push_back(good);
-        variants.back().bytes.resize(length);
-    }
-    for (size_t at = 0; at < good.bytes.size(); at += 13) {
-        variants.push_back(good);
-        variants.back().bytes[at] ^= uint8_t(0x5A + at);
+    for (bool zip64 : {false, true}) {
+        ZipBuilder builder;
+        builder.Stored("s.txt", "stored")
+            .Deflated("d/small.txt", NumberedLines(3000))
+            .Deflated("d/big.txt", NumberedLines(12000))
+            .Stored("d/raw.bin", PseudoRandomBytes(9000, 5))
+            .Folder("e/");
+        if (zip64)
+            builder.Zip64();
+        const ZipImage good = builder.Build();
+        for (size_t length = 0; length < good.bytes.size(); length += 97) {
+            variants.push_back(good);
+            variants.back().bytes.resize(length);
+        }
+        for (size_t at = 0; at < good.bytes.size(); at += 13) {
+            variants.push_back(good);
+            variants.back().bytes[at] ^= uint8_t(0x5A + at);
+        }
     }
     char buffer[4096];
     for (const ZipImage& variant : variants) {

@@ -179,6 +179,16 @@ std::string LuaStackView::ReadPathField() const
     return path;
 }
 
+float LuaStackView::ReadFloatField(const char* name, float def) const
+{
+    if (!lua_istable(L_, -1))
+        return def;
+    lua_getfield(L_, -1, name);
+    const float value = ReadFloat(-1, def);
+    lua_pop(L_, 1);
+    return value;
+}
+
 // The returned text stays valid while the table on top holds the field.
 const char* LuaStackView::ReadFilenameField(const char* def) const
 {

@@ -90,6 +90,9 @@ public:
     Vec3f GetVec3(int index) const;
     Box3f ReadBox3D(int index) const;
     std::string ReadPathField() const;
+    // The number field `name` of the table on top; the default when the top
+    // is no table or the field no number.
+    float ReadFloatField(const char* name, float def) const;
     const char* ReadFilenameField(const char* def) const;
     bool PushIndexedIfType(int key, int type);
 

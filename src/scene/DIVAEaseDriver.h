@@ -7,3 +7,7 @@ class DIVAEaseDriver : public virtual DIVALuaObject {
 
     DIVAEaseDriver();
 };
+
+// The answer of a timed move or seek (a length above 0) while ease drivers
+// cannot run: a log line naming the method, and no driver.
+int TimedMoveUnavailable(lua_State* L, const char* method);

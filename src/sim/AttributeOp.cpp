@@ -5,6 +5,8 @@
 uint32_t AttributeOp::FloatType() { return AttrTypeIdCounter::IdOf<float>(); }
 uint32_t AttributeOp::Vec3Type() { return AttrTypeIdCounter::IdOf<Vec3>(); }
 uint32_t AttributeOp::QuaternionType() { return AttrTypeIdCounter::IdOf<Quaternion>(); }
+uint32_t AttributeOp::MatrixTraitType() { return AttrTypeIdCounter::IdOf<const AffineMatrix*>(); }
+uint32_t AttributeOp::ColorTraitType() { return AttrTypeIdCounter::IdOf<const float*>(); }
 
 void AttributeOp::Clear()
 {
@@ -39,4 +41,52 @@ float AttributeOp::ApplyToFloat(float field, AttrOpCode code, uint32_t access)
     case ATTR_OP_SET: return GetFloat(field);
     default: return field;
     }
+}
+
+Vec3 AttributeOp::ApplyToVec3(const Vec3& field, AttrOpCode code)
+{
+    accessFlags = ATTR_READ_WRITE;
+    switch (code) {
+    case ATTR_OP_ADD: {
+        Vec3 sum = field;
+        return sum.Add(GetVec3(field));
+    }
+    case ATTR_OP_GET: SetVec3(field); return field;
+    case ATTR_OP_SET: return GetVec3(field);
+    default: return field;
+    }
+}
+
+Quaternion AttributeOp::ApplyToQuaternion(const Quaternion& field, AttrOpCode code, uint32_t access)
+{
+    accessFlags = access;
+    switch (code) {
+    case ATTR_OP_ADD: {
+        const Quaternion q = GetQuaternion(field);
+        return Quaternion{field.w + q.w, field.x + q.x, field.y + q.y, field.z + q.z};
+    }
+    case ATTR_OP_GET: SetQuaternion(field); return field;
+    case ATTR_OP_SET: return GetQuaternion(field);
+    default: return field;
+    }
+}
+
+void AttributeOp::SetMatrixTrait(const AffineMatrix* matrix)
+{
+    valueType = MatrixTraitType();
+    value.matrix = matrix;
+}
+
+void AttributeOp::SetColorTrait(const float* rgba)
+{
+    valueType = ColorTraitType();
+    value.color = rgba;
+}
+
+const float* AttributeOp::ApplyToColorTrait(const float* rgba, AttrOpCode code)
+{
+    accessFlags = ATTR_READ;
+    if (code == ATTR_OP_GET)
+        SetColorTrait(rgba);
+    return rgba;
 }

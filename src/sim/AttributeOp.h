@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "util/AffineMatrix.h"
 #include "util/Quaternion.h"
 #include "util/Vec3.h"
 
@@ -41,6 +42,8 @@ public:
     static uint32_t FloatType();
     static uint32_t Vec3Type();
     static uint32_t QuaternionType();
+    static uint32_t MatrixTraitType();
+    static uint32_t ColorTraitType();
 
     // Empties the record: no value, no access flags.
     void Clear();
@@ -53,8 +56,26 @@ public:
 
     void SetVec3(const Vec3& v);
     Vec3 GetVec3(const Vec3& def) const { return valueType == Vec3Type() ? value.v : def; }
+    // The handler of read/write vector attributes; the caller stores the result.
+    Vec3 ApplyToVec3(const Vec3& field, AttrOpCode code);
+
     void SetQuaternion(const Quaternion& q);
     Quaternion GetQuaternion(const Quaternion& def) const { return valueType == QuaternionType() ? value.q : def; }
+    // Add sums the four components: no rotation product.
+    Quaternion ApplyToQuaternion(const Quaternion& field, AttrOpCode code, uint32_t access);
+
+    // A transform's local-to-world matrix, lent for the length of one operation.
+    void SetMatrixTrait(const AffineMatrix* matrix);
+    const AffineMatrix* GetMatrixTrait(const AffineMatrix* def) const
+    {
+        return valueType == MatrixTraitType() ? value.matrix : def;
+    }
+
+    // A colour's final r, g, b, a, lent likewise. The attribute is read-only:
+    // no operation writes through it.
+    void SetColorTrait(const float* rgba);
+    const float* GetColorTrait(const float* def) const { return valueType == ColorTraitType() ? value.color : def; }
+    const float* ApplyToColorTrait(const float* rgba, AttrOpCode code);
 
     uint32_t valueType = 0;
     uint32_t accessFlags = 0;
@@ -63,7 +84,8 @@ public:
         float f;
         Vec3 v;
         Quaternion q;
-        void* trait;
+        const AffineMatrix* matrix;
+        const float* color;
         Value() : q() {}
     } value;
 };

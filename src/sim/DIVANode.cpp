@@ -312,6 +312,13 @@ bool DIVANode::SetAttrFloat(AttrId id, float value)
     return true;
 }
 
+void PublishAttrIds(LuaStackView& view, uint32_t space, std::initializer_list<const char*> names)
+{
+    uint32_t index = 0;
+    for (const char* name : names)
+        view.WriteFieldUnsigned(name, PackAttrId(space, index++));
+}
+
 // Script methods ------------------------------------------------------------------
 
 namespace {

@@ -9,6 +9,7 @@
 // Invariant: a node is Idle exactly when it is not in the update list.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/ScriptBinding.h"
 #include "sim/AttributeLink.h"
@@ -93,3 +94,7 @@ private:
     DIVANode* previous_ = nullptr;
     DIVANode* next_ = nullptr;
 };
+
+// Publishes the full ids of an attribute space's indices 0, 1, ... under the
+// names given in index order.
+void PublishAttrIds(LuaStackView& view, uint32_t space, std::initializer_list<const char*> names);

@@ -55,11 +55,8 @@ void AxisAlignedBox::InsetByEpsilon()
 void AxisAlignedBox::TransformAffine(const AffineMatrix& matrix)
 {
     const float* m = matrix.m;
-    const Vec3 origin{m[0] * min.x + m[3] * min.y + m[6] * min.z + m[9],
-                      m[1] * min.x + m[4] * min.y + m[7] * min.z + m[10],
-                      m[2] * min.x + m[5] * min.y + m[8] * min.z + m[11]};
-    FromOriginAndEdges(origin, Scaled(m[0], m[1], m[2], max.x - min.x), Scaled(m[3], m[4], m[5], max.y - min.y),
-                       Scaled(m[6], m[7], m[8], max.z - min.z));
+    FromOriginAndEdges(matrix.TransformPoint(min), Scaled(m[0], m[1], m[2], max.x - min.x),
+                       Scaled(m[3], m[4], m[5], max.y - min.y), Scaled(m[6], m[7], m[8], max.z - min.z));
 }
 
 void AxisAlignedBox::TransformMatrix(const Matrix4x4& matrix)

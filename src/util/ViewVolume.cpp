@@ -118,12 +118,6 @@ double QuadArea(const Vec3& q0, const Vec3& q1, const Vec3& q2, const Vec3& q3)
     return std::sqrt((s - a) * (s - b) * (s - c) * (s - d) - (sides + p * q) * (sides - p * q) / 4.0);
 }
 
-Vec3 MapAffine(const float* m, const Vec3& p)
-{
-    return Vec3{m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
-                m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
-}
-
 void IncludePoint(Rect2D& r, bool started, float x, float y)
 {
     if (!started) {
@@ -189,7 +183,7 @@ bool ViewVolume::GetPlaneRect(const AffineMatrix& matrix, Rect2D& rect) const
 {
     Vec3 mapped[8];
     for (int i = 0; i < 8; ++i)
-        mapped[i] = MapAffine(matrix.m, corners[i]);
+        mapped[i] = matrix.TransformPoint(corners[i]);
     bool found = false;
     Rect2D r;
     for (const auto& edge : kEdges) {

@@ -8,6 +8,7 @@
 #include "gfx/DIVAShaderMgr.h"
 #include "gfx/GpuTexture.h"
 #include "gfx/gles/QORVGL_GLES.h"
+#include "scene/DIVAColor.h"
 #include "util/Log.h"
 
 namespace {
@@ -162,6 +163,7 @@ void DIVAGfxDevice::ReleaseGpuState()
     batch_.reset();
     batchCapacity_ = 0;
     batchBytes_ = 0;
+    SetClearColorNode(nullptr);
 }
 
 // Frame grab ----------------------------------------------------------------------
@@ -230,7 +232,12 @@ int DIVAGfxDevice::setClearColor(lua_State* L)
 {
     LuaStackView view(L);
     DIVAGfxDevice* device = Device();
-    // A colour object becomes the clear colour once colours can be read.
+    if (auto* node = view.GetObject<DIVAColor>(1, false)) {
+        device->SetClearColorNode(node);
+        device->clearFlags |= GL_COLOR_BUFFER_BIT;
+        return 0;
+    }
+    device->SetClearColorNode(nullptr);
     device->clearFlags &= ~uint32_t(GL_COLOR_BUFFER_BIT);
     if (view.Top() >= 1) {
         float color[4] = {view.ReadFloat(1, 0.0f), view.ReadFloat(2, 0.0f), view.ReadFloat(3, 0.0f),

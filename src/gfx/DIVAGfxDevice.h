@@ -7,7 +7,7 @@
 //
 // Invariant: every cached value equals what GL holds, and every texture and
 // vertex format the device remembers is alive (they forget themselves here
-// when they die).
+// when they die); the clear-colour node is held.
 //
 // Files: DIVAGfxDevice.cpp (object, context, resources, grabs, script face),
 // _state.cpp (setters, colours, clearing), _batch.cpp (batch, primitives,
@@ -25,6 +25,7 @@
 #include "util/Matrix4x4.h"
 #include "util/ViewVolume.h"
 
+class DIVAColor;
 class DIVAFrameBuffer;
 class DIVAImage;
 class DIVAMultiTexture;
@@ -106,6 +107,9 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     void RecomputeDrawColor();
     static uint32_t PackColor(const float color[4]);
 
+    // Held while set; its final colour then replaces the packed clear colour.
+    void SetClearColorNode(DIVAColor* node);
+    DIVAColor* ClearColorNode() const { return clearColorNode_; }
     void ClearFrame();
 
     // Binding. Textures answer whether they are usable for drawing.
@@ -280,6 +284,7 @@ private:
     uint32_t batchCapacity_ = 0;
     uint32_t batchBytes_ = 0;
     bool primitiveSpoiled_ = false;
+    DIVAColor* clearColorNode_ = nullptr;
 };
 
 // The texture a script argument denotes, or null. Kinds whose classes do not

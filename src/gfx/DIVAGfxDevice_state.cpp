@@ -4,6 +4,7 @@
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAImage.h"
 #include "gfx/GpuTexture.h"
+#include "scene/DIVAColor.h"
 #include "util/Color.h"
 
 void BlendFactors::SetPreset(uint32_t mode)
@@ -172,6 +173,16 @@ void DIVAGfxDevice::RecomputeDrawColor()
     packedDrawColor = PackColor(drawColor);
 }
 
+void DIVAGfxDevice::SetClearColorNode(DIVAColor* node)
+{
+    if (node == clearColorNode_)
+        return;
+    HoldObject(node);
+    DIVAColor* old = clearColorNode_;
+    clearColorNode_ = node;
+    ReleaseHeldObject(old);
+}
+
 void DIVAGfxDevice::ClearFrame()
 {
     drawCalls = 0;
@@ -179,9 +190,14 @@ void DIVAGfxDevice::ClearFrame()
     // The frame clear covers the whole view, whatever box the last frame left.
     DisableScissor();
     if (clearFlags & GL_COLOR_BUFFER_BIT) {
-        ColorVector color;
-        color.SetFromRGBA32(clearColor);
-        gl.ClearColor(color.r, color.g, color.b, color.a);
+        if (clearColorNode_) {
+            const float* c = clearColorNode_->FinalColor();
+            gl.ClearColor(c[0], c[1], c[2], c[3]);
+        } else {
+            ColorVector color;
+            color.SetFromRGBA32(clearColor);
+            gl.ClearColor(color.r, color.g, color.b, color.a);
+        }
     }
     bool restoreDepthMask = false;
     if (clearFlags & GL_DEPTH_BUFFER_BIT) {

@@ -14,6 +14,7 @@
 #include "gfx/DIVARenderMgr.h"
 #include "gfx/GpuTexture.h"
 #include "gfx/VertexFormatPresets.h"
+#include "scene/DIVAColor.h"
 #include "support/GlCallRecorder.h"
 #include "support/GlTest.h"
 #include "support/EngineFixture.h"
@@ -367,6 +368,58 @@ TEST_F(GfxDeviceTest, ClearFrameClearsTheWholeViewWithDepth)
     recorder.Clear();
     device->ClearFrame();
     EXPECT_EQ(recorder.Count("glClear"), 0u);
+}
+
+// The weak table sees whether anything still keeps the colour's userdata.
+TEST_F(GfxDeviceTest, ClearColourNodeIsHeldAndClearsWithItsFinalColour)
+{
+    device->clearColor = 0xFF0000FF;  // red, which the node must override
+    ASSERT_EQ(Run("weak = setmetatable({}, {__mode = 'v'})\n"
+                  "c = DIVAColor.new() c:setColor(0, 0, 1, 1) weak[1] = c\n"
+                  "DIVAGfxDevice.setClearColor(0, 0, 0)\n"
+                  "DIVAGfxDevice.setClearColor(c)"),
+              "");
+    RunFramesOneStepEach(clock_, 1);
+    DIVAColor* node = device->ClearColorNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(device->clearFlags & GL_COLOR_BUFFER_BIT, uint32_t(GL_COLOR_BUFFER_BIT));
+    device->ClearFrame();
+    EXPECT_EQ(ReadPixel(0, 0), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+
+    // The live node, not a copy; kept after the script lets go of it.
+    ASSERT_EQ(Run("c:setColor(0, 1, 0, 1) c = nil collectgarbage() collectgarbage()"), "");
+    RunFramesOneStepEach(clock_, 1);
+    EXPECT_EQ(Run("assert(weak[1] ~= nil)"), "");
+    EXPECT_EQ(device->ClearColorNode(), node);
+    device->ClearFrame();
+    EXPECT_EQ(ReadPixel(kSize - 1, kSize - 1), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+
+    const struct {
+        const char* code;
+        uint32_t flags;
+    } rows[] = {
+        {"DIVAGfxDevice.setClearColor(DIVAColor.new())", GL_COLOR_BUFFER_BIT},
+        {"DIVAGfxDevice.setClearColor(nil)", GL_COLOR_BUFFER_BIT},
+        {"DIVAGfxDevice.setClearColor()", 0},
+        {"DIVAGfxDevice.setClearColor(1, 0, 0)", GL_COLOR_BUFFER_BIT},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(Run("c = DIVAColor.new() weak[1] = c DIVAGfxDevice.setClearColor(c) c = nil"), "") << row.code;
+        ASSERT_EQ(Run(row.code), "") << row.code;
+        EXPECT_EQ(device->clearFlags, row.flags) << row.code;
+        EXPECT_EQ(Run("collectgarbage() collectgarbage() assert(weak[1] == nil)"), "") << row.code;
+    }
+    device->ClearFrame();
+    EXPECT_EQ(ReadPixel(0, 0), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+
+    // Losing the GPU state lets go of the node too; a colour still set when
+    // the device dies is let go at teardown.
+    ASSERT_EQ(Run("c = DIVAColor.new() weak[1] = c DIVAGfxDevice.setClearColor(c) c = nil"), "");
+    device->ReleaseGpuState();
+    EXPECT_EQ(device->ClearColorNode(), nullptr);
+    EXPECT_EQ(Run("collectgarbage() collectgarbage() assert(weak[1] == nil)"), "");
+    device->InitForContext();
+    ASSERT_EQ(Run("DIVAGfxDevice.setClearColor(DIVAColor.new())"), "");
 }
 
 TEST_F(GfxDeviceTest, ViewportAndScissorFlipYForGl)

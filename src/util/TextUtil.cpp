@@ -20,7 +20,7 @@ void EncodeBase64String(std::string& out, const void* data, uint32_t length)
     out.resize(text.ReadBytes(out.data(), uint32_t(out.size())));
 }
 
-void DecodeBase64String(std::string_view text, void* buffer, uint32_t size)
+uint32_t DecodeBase64String(std::string_view text, void* buffer, uint32_t size)
 {
     // Texts of 4 GB and more are cut to what 32-bit positions reach.
     const uint32_t textLength = text.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(text.size());
@@ -28,8 +28,9 @@ void DecodeBase64String(std::string_view text, void* buffer, uint32_t size)
     source.OpenReadOnly(text.data(), textLength);
     Base64DecodeStream decoder;
     decoder.Open(&source);
-    decoder.ReadBytes(buffer, size);
+    const uint32_t decoded = decoder.ReadBytes(buffer, size);
     decoder.Close();
+    return decoded;
 }
 
 void WriteCHeader(StreamBase& stream, const char* name, const void* data, uint32_t size, uint32_t columns)

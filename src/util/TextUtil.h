@@ -13,8 +13,8 @@ class StreamBase;
 // out = the base64 text of the bytes; empty for length 0.
 void EncodeBase64String(std::string& out, const void* data, uint32_t length);
 // Decodes base64 text into buffer, at most size bytes (fewer when the text
-// holds fewer).
-void DecodeBase64String(std::string_view text, void* buffer, uint32_t size);
+// holds fewer); returns the bytes decoded.
+uint32_t DecodeBase64String(std::string_view text, void* buffer, uint32_t size);
 
 // Writes the bytes as a C array definition with its size macro, columns
 // bytes per line (a columns of 0 counts as 1).

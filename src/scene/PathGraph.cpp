@@ -1,0 +1,6 @@
+#include "scene/PathGraph.h"
+
+PathGraph::PathGraph()
+{
+    DeclareTypeRecord<PathGraph, DIVALuaObject>(this);
+}

@@ -22,20 +22,6 @@ DIVAGrid::DIVAGrid()
     DeclareTypeRecord<DIVAGrid, DIVAGridSpace>(this);
 }
 
-int64_t DIVAGrid::TileIndex(GridCell cell) const
-{
-    if (cell.x < 0 || cell.y < 0 || cell.x >= Width() || cell.y >= Height())
-        return -1;
-    const int64_t index = int64_t(cell.x) + int64_t(cell.y) * Width();
-    return index < int64_t(tiles_.Count()) ? index : -1;
-}
-
-uint32_t DIVAGrid::GetTile(GridCell cell) const
-{
-    const int64_t index = TileIndex(cell);
-    return index < 0 ? 0 : tiles_[uint32_t(index)];
-}
-
 void DIVAGrid::SetTile(GridCell cell, uint32_t value)
 {
     const int64_t index = TileIndex(cell);

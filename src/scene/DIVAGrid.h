@@ -19,7 +19,11 @@ class DIVAGrid : public DIVAGridSpace {
     DIVAGrid();
 
     // 0 outside the grid or the tile array.
-    uint32_t GetTile(GridCell cell) const;
+    uint32_t GetTile(GridCell cell) const
+    {
+        const int64_t index = TileIndex(cell);
+        return index < 0 ? 0 : tiles_[uint32_t(index)];
+    }
     // Nothing outside the grid or the tile array.
     void SetTile(GridCell cell, uint32_t value);
     uint32_t TileCount() const { return tiles_.Count(); }
@@ -54,7 +58,13 @@ class DIVAGrid : public DIVAGridSpace {
 
 private:
     // The index of a cell inside the grid and the tile array, or -1.
-    int64_t TileIndex(GridCell cell) const;
+    int64_t TileIndex(GridCell cell) const
+    {
+        if (cell.x < 0 || cell.y < 0 || cell.x >= Width() || cell.y >= Height())
+            return -1;
+        const int64_t index = int64_t(cell.x) + int64_t(cell.y) * Width();
+        return index < int64_t(tiles_.Count()) ? index : -1;
+    }
     void AllocateTiles();
 
     DynArray<uint32_t> tiles_;

@@ -8,17 +8,8 @@
 
 namespace {
 
-enum class MoveCost : uint8_t { X, Y, Diagonal, LongDiagonal };
-
-// A neighbour's column offset on even and on odd rows, its row offset, its
-// cost, and whether NO_DIAGONALS leaves it out.
-struct Neighbour {
-    int8_t dxEven;
-    int8_t dxOdd;
-    int8_t dy;
-    MoveCost cost;
-    bool diagonal;
-};
+using MoveCost = DIVAGridPathGraph::MoveCost;
+using Neighbour = DIVAGridPathGraph::Neighbour;
 
 constexpr Neighbour kRect[] = {
     {-1, -1, 0, MoveCost::X, false},         {1, 1, 0, MoveCost::X, false},
@@ -70,85 +61,119 @@ DIVAGridPathGraph::DIVAGridPathGraph()
     DeclareTypeRecord<DIVAGridPathGraph, PathGraph>(this);
 }
 
+GridCell DIVAGridPathGraph::TargetCell(const DIVAGrid& grid, uint32_t target)
+{
+    if (cachedWidth_ != grid.Width() || cachedHeight_ != grid.Height() || cachedTarget_ != target) {
+        cachedTargetCell_ = grid.CellAddrToCoord(int32_t(target));
+        cachedTarget_ = target;
+        cachedWidth_ = grid.Width();
+        cachedHeight_ = grid.Height();
+    }
+    return cachedTargetCell_;
+}
+
 void DIVAGridPathGraph::ExpandNode(PathSearch& search, uint32_t nodeId)
 {
     const DIVAGrid* grid = grid_.Get();
     if (!grid || !grid->HasCells())
         return;
     const DIVAPathFinder& finder = search.Finder();
-    const GridCell cell = grid->CellAddrToCoord(int32_t(nodeId));
-    const uint32_t fromTile = grid->GetTile(cell);
-    const float w = grid->CellWidth();
-    const float h = grid->CellHeight();
+    if (&search == static_cast<const PathSearch*>(&finder))
+        Expand(static_cast<DIVAPathFinder&>(search), *grid, nodeId);
+    else
+        Expand(search, *grid, nodeId);
+}
+
+template <class Search>
+void DIVAGridPathGraph::Expand(Search& search, const DIVAGrid& grid, uint32_t nodeId)
+{
+    const DIVAPathFinder& finder = search.Finder();
+    const GridCell cell = grid.CellAddrToCoord(int32_t(nodeId));
+    const float w = grid.CellWidth();
+    const float h = grid.CellHeight();
     GridPathParams params;
     params.gWeight = finder.GWeight();
     params.hWeight = finder.HWeight();
     params.heuristic = finder.Heuristic();
 
-    const Neighbour* begin;
-    const Neighbour* end;
-    switch (grid->Shape()) {
+    switch (grid.Shape()) {
     case DIVAGridSpace::RECT_SHAPE:
-        params.xCost = w;
-        params.yCost = h;
-        params.diagonalCost = std::sqrt(w * w + h * h);
-        begin = std::begin(kRect);
-        end = std::end(kRect);
-        break;
     case DIVAGridSpace::OBLIQUE_SHAPE:
         params.xCost = w;
         params.yCost = h;
         params.diagonalCost = std::sqrt(w * w + h * h);
-        params.longDiagonalCost = std::sqrt(0.4f * (w * w) + h * h);
-        begin = std::begin(kOblique);
-        end = std::end(kOblique);
+        if (grid.Shape() == DIVAGridSpace::OBLIQUE_SHAPE)
+            params.longDiagonalCost = std::sqrt(0.4f * (w * w) + h * h);
         break;
     case DIVAGridSpace::DIAMOND_SHAPE:
     case DIVAGridSpace::HEX_SHAPE:
         params.xCost = w;
         params.yCost = 2.0f * h;
         params.diagonalCost = std::sqrt(params.yCost * params.yCost + w * w) / 2.0f;
-        begin = grid->Shape() == DIVAGridSpace::HEX_SHAPE ? std::begin(kHex) : std::begin(kDiamond);
-        end = grid->Shape() == DIVAGridSpace::HEX_SHAPE ? std::end(kHex) : std::end(kDiamond);
         break;
     default:
         return;
     }
+    // Tiles are width * height words or none; without them no cell is walkable.
+    if (grid.TileCount() == 0)
+        return;
+    const Expansion<Search> e{search,        finder,       finder.TerrainDeck(), grid.Tiles(),
+                              grid.Width(),  grid.Height(), finder.Mask(),        grid.GetTile(cell),
+                              TargetCell(grid, finder.Target()), params};
     const bool noDiagonals = (finder.Flags() & DIVAPathFinder::NO_DIAGONALS) != 0;
-    const GridCell target = grid->CellAddrToCoord(int32_t(finder.Target()));
-    const bool oddRow = (cell.y & 1) != 0;
-    for (const Neighbour* n = begin; n != end; ++n) {
-        if (n->diagonal && noDiagonals)
-            continue;
-        TryNeighbour(search, params, fromTile, int64_t(cell.x) + (oddRow ? n->dxOdd : n->dxEven),
-                     int64_t(cell.y) + n->dy, CostOf(params, n->cost), target);
+    switch (grid.Shape()) {
+    case DIVAGridSpace::RECT_SHAPE:
+        Walk(e, cell, kRect, noDiagonals);
+        break;
+    case DIVAGridSpace::OBLIQUE_SHAPE:
+        Walk(e, cell, kOblique, noDiagonals);
+        break;
+    case DIVAGridSpace::DIAMOND_SHAPE:
+        Walk(e, cell, kDiamond, noDiagonals);
+        break;
+    default:
+        Walk(e, cell, kHex, noDiagonals);
+        break;
     }
 }
 
-void DIVAGridPathGraph::TryNeighbour(PathSearch& search, const GridPathParams& params, uint32_t fromTile, int64_t x,
-                                     int64_t y, float moveCost, GridCell target)
+// Unrolled over the shape's constant table.
+template <class Search, size_t N>
+void DIVAGridPathGraph::Walk(const Expansion<Search>& e, GridCell cell, const Neighbour (&table)[N],
+                             bool noDiagonals) const
 {
-    const DIVAGrid& grid = *grid_.Get();
-    if (x < 0 || y < 0 || x >= grid.Width() || y >= grid.Height())
+    const bool oddRow = (cell.y & 1) != 0;
+#pragma GCC unroll 8
+    for (const Neighbour& n : table) {
+        if (n.diagonal && noDiagonals)
+            continue;
+        TryNeighbour(e, int64_t(cell.x) + (oddRow ? n.dxOdd : n.dxEven), int64_t(cell.y) + n.dy, n.cost);
+    }
+}
+
+template <class Search>
+void DIVAGridPathGraph::TryNeighbour(const Expansion<Search>& e, int64_t x, int64_t y, MoveCost cost) const
+{
+    if (x < 0 || y < 0 || x >= e.width || y >= e.height)
         return;
-    const GridCell cell{int32_t(x), int32_t(y)};
-    const uint32_t tile = grid.GetTile(cell);
+    const uint32_t id = uint32_t(x + e.width * y);
+    const uint32_t tile = e.tiles[id];
     if (int32_t(tile) <= 0)
         return;
-    const DIVAPathFinder& finder = search.Finder();
-    if (const DIVAPathTerrainDeck* deck = finder.TerrainDeck()) {
+    if (e.deck) {
         // A terrain the deck does not have is impassable.
         const uint32_t terrain = tile & 0x0FFFFFFF;
-        if (!deck->HasTerrain(terrain) || (deck->Mask(terrain) & finder.Mask()) == 0)
+        if (!e.deck->HasTerrain(terrain) || (e.deck->Mask(terrain) & e.mask) == 0)
             return;
     }
-    const uint32_t id = uint32_t(x + int64_t(grid.Width()) * y);
-    if (search.IsKnownState(id))
+    if (e.search.IsKnownState(id))
         return;
-    const float terrain = finder.TerrainCost(moveCost, fromTile, tile);
+    const GridCell cell{int32_t(x), int32_t(y)};
+    const float moveCost = CostOf(e.params, cost);
+    const float terrain = e.deck ? e.finder.TerrainCost(moveCost, e.fromTile, tile) : 0.0f;
     const float score =
-        (terrain + moveCost) * params.gWeight + EstimateToTarget(params, cell, target) * params.hWeight;
-    search.AddOpenState(score, id);
+        (terrain + moveCost) * e.params.gWeight + EstimateToTarget(e.params, cell, e.target) * e.params.hWeight;
+    e.search.AddOpenState(score, id);
 }
 
 float DIVAGridPathGraph::EstimateToTarget(const GridPathParams& params, GridCell cell, GridCell target) const

@@ -129,7 +129,10 @@ GridCell DIVAGridSpace::CellAddrToCoord(int32_t address) const
 {
     if (!HasCells())
         return {};
-    return {address % width_, (address / width_) % height_};
+    const int32_t row = address / width_;
+    const int32_t column = address - row * width_;
+    // Addresses inside the grid need no wrap of the row.
+    return {column, address >= 0 && row < height_ ? row : row % height_};
 }
 
 GridCell DIVAGridSpace::WrapCoord(GridCell cell) const
@@ -159,22 +162,11 @@ GridCell DIVAGridSpace::ClampCellY(GridCell cell) const
     return cell;
 }
 
-float DIVAGridSpace::RowShift(int32_t y) const
-{
-    return IsStaggered() && (y & 1) != 0 ? cellWidth_ / 2.0f : 0.0f;
-}
-
 Point2D DIVAGridSpace::GetTileLoc(GridCell cell, uint32_t position) const
 {
     const float x = float(cell.x) * cellWidth_ + xOffset_ + RowShift(cell.y);
     const float y = float(cell.y) * cellHeight_ + yOffset_;
     return GetTilePoint(x, y, tileWidth_, tileHeight_, position);
-}
-
-Point2D DIVAGridSpace::GetCellCenter(GridCell cell) const
-{
-    return {float(cell.x) * cellWidth_ + RowShift(cell.y) + cellWidth_ / 2.0f,
-            float(cell.y) * cellHeight_ + cellHeight_ / 2.0f};
 }
 
 Rect2D DIVAGridSpace::GetFrame() const

@@ -84,7 +84,11 @@ class DIVAGridSpace : public virtual DIVALuaObject {
     GridCell ClampCellX(GridCell cell) const;
     GridCell ClampCellY(GridCell cell) const;
     Point2D GetTileLoc(GridCell cell, uint32_t position) const;
-    Point2D GetCellCenter(GridCell cell) const;
+    Point2D GetCellCenter(GridCell cell) const
+    {
+        return {float(cell.x) * cellWidth_ + RowShift(cell.y) + cellWidth_ / 2.0f,
+                float(cell.y) * cellHeight_ + cellHeight_ / 2.0f};
+    }
     Rect2D GetFrame() const;
     // The cells whose tiles, padded by `pad` (in cells, as a deck's bounds),
     // can reach the world rectangle. Empty on a grid without cells and when a
@@ -138,7 +142,7 @@ class DIVAGridSpace : public virtual DIVALuaObject {
 private:
     GridCell StaggeredLocToCoord(float fx, float fy, float a, float b) const;
     // Half a cell width on odd rows of staggered shapes, else 0.
-    float RowShift(int32_t y) const;
+    float RowShift(int32_t y) const { return IsStaggered() && (y & 1) != 0 ? cellWidth_ / 2.0f : 0.0f; }
     void SetDimensions(int32_t width, int32_t height);
     void SetLayout(int32_t width, int32_t height, float cellWidth, float cellHeight, float xOffset, float yOffset,
                    float tileWidth, float tileHeight, uint32_t shape);

@@ -1,7 +1,6 @@
 #include "scene/DIVAPathFinder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "scene/DIVAGrid.h"
@@ -11,146 +10,9 @@
 namespace {
 
 constexpr uint64_t kMaxBytes = 0xFFFFFFFFu;
-
-// Heap orders: the top is the lowest score, ties to the lowest (or highest) slot.
-bool LaterFromLow(float aScore, int32_t aSlot, float bScore, int32_t bSlot)
-{
-    return aScore > bScore || (aScore == bScore && aSlot > bSlot);
-}
-
-bool LaterFromHigh(float aScore, int32_t aSlot, float bScore, int32_t bSlot)
-{
-    return aScore > bScore || (aScore == bScore && aSlot < bSlot);
-}
+constexpr size_t kKeptStates = 1 << 16;
 
 }  // namespace
-
-// Open list -----------------------------------------------------------------------
-
-void PathOpenList::Clear()
-{
-    below_.clear();
-    above_.clear();
-    lowFirst_.clear();
-    highFirst_.clear();
-    low_ = high_ = 0;
-    count_ = nanCount_ = 0;
-    headIsLow_ = true;
-}
-
-void PathOpenList::PushHead(uint32_t state)
-{
-    int32_t slot;
-    if (headIsLow_) {
-        below_.push_back(state);
-        slot = -int32_t(below_.size());
-        low_ = slot;
-    } else {
-        above_.push_back(state);
-        slot = int32_t(above_.size()) - 1;
-        high_ = slot;
-    }
-    if (count_ == 0)
-        low_ = high_ = slot;
-    PathState& s = states_[state];
-    s.slot = slot;
-    s.open = true;
-    ++count_;
-    if (std::isnan(s.score)) {
-        ++nanCount_;
-        return;
-    }
-    lowFirst_.push_back({s.score, slot});
-    std::push_heap(lowFirst_.begin(), lowFirst_.end(), [](const HeapEntry& a, const HeapEntry& b) {
-        return LaterFromLow(a.score, a.slot, b.score, b.slot);
-    });
-    highFirst_.push_back({s.score, slot});
-    std::push_heap(highFirst_.begin(), highFirst_.end(), [](const HeapEntry& a, const HeapEntry& b) {
-        return LaterFromHigh(a.score, a.slot, b.score, b.slot);
-    });
-}
-
-// The slots between the bounds are walked once: they only ever move inwards
-// past states that left, or outwards to a new state.
-uint32_t PathOpenList::HeadState()
-{
-    if (headIsLow_) {
-        while (!states_[SlotState(low_)].open)
-            ++low_;
-        return SlotState(low_);
-    }
-    while (!states_[SlotState(high_)].open)
-        --high_;
-    return SlotState(high_);
-}
-
-void PathOpenList::Take(uint32_t state)
-{
-    states_[state].open = false;
-    --count_;
-    headIsLow_ = !headIsLow_;
-}
-
-uint32_t PathOpenList::TakeBest()
-{
-    if (nanCount_ != 0) {
-        const uint32_t head = HeadState();
-        if (std::isnan(states_[head].score)) {
-            --nanCount_;
-            Take(head);
-            return head;
-        }
-    }
-    std::vector<HeapEntry>& heap = headIsLow_ ? lowFirst_ : highFirst_;
-    auto later = headIsLow_ ? LaterFromLow : LaterFromHigh;
-    auto order = [later](const HeapEntry& a, const HeapEntry& b) { return later(a.score, a.slot, b.score, b.slot); };
-    for (;;) {
-        const uint32_t state = SlotState(heap.front().slot);
-        std::pop_heap(heap.begin(), heap.end(), order);
-        heap.pop_back();
-        if (states_[state].open) {
-            Take(state);
-            return state;
-        }
-    }
-}
-
-std::vector<uint32_t> PathOpenList::FromHead() const
-{
-    std::vector<uint32_t> order;
-    if (count_ == 0)
-        return order;
-    for (int32_t slot = low_; slot <= high_; ++slot) {
-        if (states_[SlotState(slot)].open)
-            order.push_back(SlotState(slot));
-    }
-    if (!headIsLow_)
-        std::reverse(order.begin(), order.end());
-    return order;
-}
-
-// Known nodes ---------------------------------------------------------------------
-
-void KnownNodes::Insert(uint32_t id)
-{
-    if (id >= kDenseIds) {
-        sparse_.insert(id);
-        return;
-    }
-    const size_t word = id >> 6;
-    if (word >= bits_.size())
-        bits_.resize(std::max(word + 1, bits_.size() * 2));
-    bits_[word] |= uint64_t(1) << (id & 63);
-}
-
-void KnownNodes::Clear(const std::vector<PathState>& states)
-{
-    for (const PathState& state : states) {
-        if (state.nodeId < kDenseIds)
-            bits_[state.nodeId >> 6] = 0;
-    }
-    sparse_.clear();
-}
 
 // Finder --------------------------------------------------------------------------
 
@@ -161,11 +23,14 @@ DIVAPathFinder::DIVAPathFinder()
 
 DIVAPathFinder::~DIVAPathFinder() = default;
 
+// The storage of a small search is kept for the next one.
 void DIVAPathFinder::FreeStates()
 {
     known_.Clear(states_);
     open_.Clear();
-    std::vector<PathState>().swap(states_);
+    states_.clear();
+    if (states_.capacity() > kKeptStates)
+        std::vector<PathState>().swap(states_);
 }
 
 void DIVAPathFinder::Init(uint32_t start, uint32_t target)
@@ -176,13 +41,6 @@ void DIVAPathFinder::Init(uint32_t start, uint32_t target)
     started_ = false;
     path_.Clear();
     FreeStates();
-}
-
-void DIVAPathFinder::AddOpenState(float score, uint32_t nodeId)
-{
-    states_.push_back({nodeId, current_, score});
-    known_.Insert(nodeId);
-    open_.PushHead(uint32_t(states_.size() - 1));
 }
 
 bool DIVAPathFinder::RunSearch(int32_t iterations)

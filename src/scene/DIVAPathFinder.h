@@ -27,6 +27,8 @@ struct PathState {
     int32_t parent = -1;  // index among the search's states; -1 for none
     float score = 0.0f;
     int32_t slot = 0;  // place on the open list's line (PathOpenList)
+    int32_t prev = -1;  // neighbours among the open states of the same score
+    int32_t next = -1;
     bool open = false;
 };
 
@@ -34,11 +36,14 @@ struct PathState {
 // integers: states pushed while the head is the low end of the line get the
 // next slot below all others, otherwise the next slot above. Reversing the
 // list then only swaps which end is the head, and "first from the head" means
-// the lowest or the highest slot. Two heaps keyed by (score, slot) and
-// (score, -slot) find the first lowest score for either end; states that
-// have left the list are dropped from a heap when they reach its top. A NaN
-// score is never lower than another, so NaN states stay out of the heaps and
-// are taken only when one stands at the head.
+// the lowest or the highest slot.
+//
+// States of equal score form a bucket, linked in slot order: a new state has
+// the lowest or the highest slot of all, so it joins its bucket at one end,
+// and the best state is one end of the lowest bucket. A heap holds the
+// buckets' scores, a hash table finds a score's bucket. A NaN score is never
+// lower than another, so NaN states stay out of the buckets and are taken
+// only when one stands at the head.
 class PathOpenList {
 public:
     explicit PathOpenList(std::vector<PathState>& states) : states_(states) {}
@@ -55,21 +60,32 @@ public:
     std::vector<uint32_t> FromHead() const;
 
 private:
-    struct HeapEntry {
-        float score;
-        int32_t slot;
+    struct Bucket {
+        int32_t first;  // lowest slot
+        int32_t last;   // highest slot
     };
 
-    uint32_t& SlotState(int32_t slot) { return slot < 0 ? below_[size_t(-1 - slot)] : above_[size_t(slot)]; }
     uint32_t SlotState(int32_t slot) const { return slot < 0 ? below_[size_t(-1 - slot)] : above_[size_t(slot)]; }
     uint32_t HeadState();
     void Take(uint32_t state);
+    void Unlink(uint32_t state, uint32_t bucket);
+    // The bucket of a score key, made (and its key put on the heap) when missing.
+    uint32_t BucketOf(uint32_t key);
+    void DropLowestBucket();
+    // Hash table of score keys: the slot of the key, or of the empty place where it goes.
+    size_t Home(uint32_t key) const;
+    size_t TablePlace(uint32_t key) const;
+    void GrowTable();
 
     std::vector<PathState>& states_;
     std::vector<uint32_t> below_;  // slot -1 - i
     std::vector<uint32_t> above_;  // slot i
-    std::vector<HeapEntry> lowFirst_;
-    std::vector<HeapEntry> highFirst_;
+    std::vector<Bucket> buckets_;
+    std::vector<uint32_t> freeBuckets_;
+    std::vector<uint64_t> scores_;       // 4-ary min-heap of (score key << 32 | bucket)
+    std::vector<uint64_t> table_;        // (score key << 32 | bucket), or kEmptyPlace
+    uint32_t tableCount_ = 0;
+    uint32_t tableBits_ = 0;  // table size is 1 << tableBits_
     int32_t low_ = 0;  // no open state lies outside [low_, high_]
     int32_t high_ = 0;
     uint32_t count_ = 0;
@@ -86,12 +102,20 @@ public:
             return size_t(id >> 6) < bits_.size() && (bits_[id >> 6] >> (id & 63) & 1) != 0;
         return sparse_.count(id) != 0;
     }
-    void Insert(uint32_t id);
+    void Insert(uint32_t id)
+    {
+        if (id < kDenseIds && size_t(id >> 6) < bits_.size())
+            bits_[id >> 6] |= uint64_t(1) << (id & 63);
+        else
+            InsertSlow(id);
+    }
     // Forgets the ids of these states.
     void Clear(const std::vector<PathState>& states);
 
 private:
     static constexpr uint32_t kDenseIds = 1u << 24;
+
+    void InsertSlow(uint32_t id);
 
     std::vector<uint64_t> bits_;
     std::unordered_set<uint32_t> sparse_;
@@ -116,9 +140,14 @@ class DIVAPathFinder : public virtual DIVALuaObject, public PathSearch {
     // true while the search goes on.
     bool RunSearch(int32_t iterations);
 
-    void AddOpenState(float score, uint32_t nodeId) override;
-    bool IsKnownState(uint32_t nodeId) const override { return known_.Contains(nodeId); }
-    const DIVAPathFinder& Finder() const override { return *this; }
+    void AddOpenState(float score, uint32_t nodeId) final
+    {
+        states_.push_back({nodeId, current_, score});
+        known_.Insert(nodeId);
+        open_.PushHead(uint32_t(states_.size() - 1));
+    }
+    bool IsKnownState(uint32_t nodeId) const final { return known_.Contains(nodeId); }
+    const DIVAPathFinder& Finder() const final { return *this; }
     // The extra cost of a move between two tiles from their terrains' vectors.
     float TerrainCost(float moveCost, uint32_t fromTile, uint32_t toTile) const;
 

@@ -14,8 +14,6 @@ constexpr size_t kKeptStates = 1 << 16;
 
 }  // namespace
 
-// Finder --------------------------------------------------------------------------
-
 DIVAPathFinder::DIVAPathFinder()
 {
     DeclareTypeRecord<DIVAPathFinder, DIVALuaObject>(this);
@@ -51,7 +49,7 @@ bool DIVAPathFinder::RunSearch(int32_t iterations)
     }
     const bool unlimited = iterations <= 0;
     while (!open_.Empty() && (iterations > 0 || unlimited)) {
-        const uint32_t best = open_.TakeBest();
+        const uint32_t best = TakeBestOpenState();
         current_ = int32_t(best);
         if (states_[best].nodeId == target_) {
             StorePath(best);
@@ -59,7 +57,8 @@ bool DIVAPathFinder::RunSearch(int32_t iterations)
         }
         if (PathGraph* graph = graph_.Get())
             graph->ExpandNode(*this, states_[best].nodeId);
-        --iterations;
+        if (!unlimited)
+            --iterations;
     }
     return !open_.Empty();
 }

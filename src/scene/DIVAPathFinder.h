@@ -197,6 +197,9 @@ class DIVAPathFinder : public virtual DIVALuaObject, public PathSearch {
     static int setWeight(lua_State* L);
 
 private:
+    // The first state from the head with the strictly lowest score, taken
+    // off the open list; the rest of the list is then in reverse order.
+    uint32_t TakeBestOpenState() { return open_.TakeBest(); }
     void StorePath(uint32_t finalState);
     void FreeStates();
 

@@ -189,6 +189,16 @@ float LuaStackView::ReadFloatField(const char* name, float def) const
     return value;
 }
 
+uint32_t LuaStackView::ReadUInt32Field(const char* name, uint32_t def) const
+{
+    if (!lua_istable(L_, -1))
+        return def;
+    lua_getfield(L_, -1, name);
+    const uint32_t value = ReadUInt32(-1, def);
+    lua_pop(L_, 1);
+    return value;
+}
+
 // The returned text stays valid while the table on top holds the field.
 const char* LuaStackView::ReadFilenameField(const char* def) const
 {

@@ -93,6 +93,7 @@ public:
     // The number field `name` of the table on top; the default when the top
     // is no table or the field no number.
     float ReadFloatField(const char* name, float def) const;
+    uint32_t ReadUInt32Field(const char* name, uint32_t def) const;
     const char* ReadFilenameField(const char* def) const;
     bool PushIndexedIfType(int key, int type);
 

@@ -19,6 +19,7 @@
 
 #include "core/EventEmitter.h"
 #include "core/ScriptBinding.h"
+#include "gfx/BlendFactors.h"
 #include "gfx/DIVAVertexFormat.h"
 #include "gfx/gles/GlEntryPoints.h"
 #include "util/IntrusiveList.h"
@@ -32,17 +33,6 @@ class DIVAMultiTexture;
 class DIVAShader;
 class GpuResource;
 class GpuTexture;
-
-struct BlendFactors {
-    uint32_t source = GL_ONE;
-    uint32_t destination = GL_ONE_MINUS_SRC_ALPHA;
-
-    enum : uint32_t { BLEND_NORMAL = 0, BLEND_ADD = 1, BLEND_MULTIPLY = 2 };
-
-    // Other modes leave the factors as they are.
-    void SetPreset(uint32_t mode);
-    bool operator==(const BlendFactors& other) const = default;
-};
 
 struct PendingGlDelete {
     uint32_t name;

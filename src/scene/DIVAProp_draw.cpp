@@ -20,7 +20,10 @@ void DIVAProp::ApplyDrawState()
     Deck::GfxDefaults defaults;
     if (deck_)
         deck_->GetGfxDefaults(defaults);
+    DIVAShader* shader = linkedShader_ ? linkedShader_.Get() : (shader_ ? shader_.Get() : defaults.shader);
     BindableState* texture = texture_ ? texture_.Get() : defaults.texture;
+    if (shader)
+        shader->ApplyAsState();
     if (texture)
         texture->ApplyAsState();
 

@@ -4,6 +4,7 @@
 
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAMultiTexture.h"
+#include "gfx/DIVAShaderMgr.h"
 #include "gfx/GpuTexture.h"
 #include "scene/DIVABoundsDeck.h"
 #include "scene/DIVADeckRemapper.h"
@@ -25,8 +26,11 @@ bool Deck::Inside(uint32_t word, DIVADeckRemapper* remapper, float x, float y)
 
 void Deck::GetGfxDefaults(GfxDefaults& out)
 {
+    DIVAShaderMgr* manager = shader_ ? nullptr : RegistryGetOrCreate<DIVAShaderMgr>();
     if (shader_)
         out.shader = shader_.Get();
+    else if (DIVAShader* builtin = manager ? manager->GetShader(defaultShaderId) : nullptr)
+        out.shader = builtin;
     if (texture_)
         out.texture = texture_.Get();
 }

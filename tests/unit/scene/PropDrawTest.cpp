@@ -14,7 +14,7 @@
 #include "gfx/GpuTexture.h"
 #include "rez/REZ.h"
 #include "scene/DIVAProp.h"
-#include "support/GlTest.h"
+#include "support/DeviceGlTest.h"
 #include "support/StdoutCapture.h"
 
 namespace {
@@ -45,47 +45,17 @@ private:
     std::vector<uint32_t> pixels_;
 };
 
-// Draws texture times vertex colour, as the decks' default program does.
-GLuint CompileProgram()
-{
-    static const char* kVertex =
-        "attribute vec4 position;\n"
-        "attribute vec2 uv;\n"
-        "attribute vec4 color;\n"
-        "varying vec2 vUV;\n"
-        "varying vec4 vColor;\n"
-        "void main() { gl_Position = position; vUV = uv; vColor = color; }\n";
-    static const char* kFragment =
-        "precision mediump float;\n"
-        "uniform sampler2D sampler;\n"
-        "varying vec2 vUV;\n"
-        "varying vec4 vColor;\n"
-        "void main() { gl_FragColor = texture2D(sampler, vUV) * vColor; }\n";
-    GLuint program = gl.CreateProgram();
-    for (auto [type, source] : {std::pair{GLenum(GL_VERTEX_SHADER), kVertex}, {GL_FRAGMENT_SHADER, kFragment}}) {
-        GLuint shader = gl.CreateShader(type);
-        gl.ShaderSource(shader, 1, &source, nullptr);
-        gl.CompileShader(shader);
-        gl.AttachShader(program, shader);
-        gl.DeleteShader(shader);
-    }
-    gl.BindAttribLocation(program, 0, "position");
-    gl.BindAttribLocation(program, 1, "uv");
-    gl.BindAttribLocation(program, 2, "color");
-    gl.LinkProgram(program);
-    return program;
-}
-
-class PropDrawTest : public GlTest {
+class PropDrawTest : public DeviceGlTest {
 public:
     void SetUp() override
     {
-        GlTest::SetUp();
-        device = Registry<DIVAGfxDevice>();
-        device->SetViewRect(kSurfaceSize, kSurfaceSize, 0, 0);
-        device->InitForContext();
-        program_ = CompileProgram();
-        gl.UseProgram(program_);
+        DeviceGlTest::SetUp();
+        // Texture times vertex colour, as the decks' default program draws.
+        shader_ = MakeShader(test_glsl::kPassVertex, "uniform sampler2D s;\n"
+                                                     "varying vec2 vary_uv;\n"
+                                                     "varying vec4 vary_color;\n"
+                                                     "void main() { gl_FragColor = texture2D(s, vary_uv) * vary_color; }\n");
+        device->UseShader(shader_.Get());
         // Red, green on the top row; blue, white below.
         PublishTexture("quadrants", new PixelTexture(2, 2, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}));
         PublishTexture("white", new PixelTexture(1, 1, {0xFFFFFFFF}));
@@ -94,10 +64,9 @@ public:
 
     void TearDown() override
     {
-        device->DrawPendingVertices();
-        device->UnbindTextures();
-        gl.DeleteProgram(program_);
-        GlTest::TearDown();
+        device->UseShader(nullptr);
+        shader_.Reset();
+        DeviceGlTest::TearDown();
     }
 
     void PublishTexture(const char* name, GpuTexture* texture)
@@ -144,10 +113,8 @@ public:
         }
     }
 
-    DIVAGfxDevice* device = nullptr;
-
 private:
-    GLuint program_ = 0;
+    StrongRef<DIVAShader> shader_;
 };
 
 }  // namespace
@@ -285,4 +252,27 @@ TEST_F(PropDrawTest, ThePropsTextureAndUVTransformApplyToTheDecksItems)
     ExpectFrame("t = DIVATransform.new(); t:setLoc(0.5, 0); p:setUVTransform(t)",
                 {{{4, 11}, kGreen}, {{11, 11}, kGreen}, {{4, 4}, kWhite}});
     ExpectFrame("p:setUVTransform(nil)", {{{4, 11}, kRed}});
+}
+
+// The linked shader wins over the prop's, the prop's over the deck's.
+TEST_F(PropDrawTest, ShadersAreChosenLinkedThenPropThenDeck)
+{
+    std::vector<StrongRef<DIVAShader>> shaders;
+    for (auto [name, rgb] : {std::pair{"red", "1.0, 0.0, 0.0"}, {"green", "0.0, 1.0, 0.0"}, {"blue", "0.0, 0.0, 1.0"}}) {
+        shaders.push_back(
+            MakeShader(test_glsl::kPassVertex, std::string("void main() { gl_FragColor = vec4(") + rgb + ", 1.0); }\n"));
+        LuaStackView view(L());
+        view.PushObject(shaders.back().Get());
+        lua_setglobal(L(), name);
+    }
+    ASSERT_EQ(Run("d = DIVAGfxQuad2D.new(); d:setTexture(white); d:setShader(red)\n"
+                  "p = DIVAProp.new(); p:setDeck(d); scene = { p }"),
+              "");
+    ExpectFrame("", {{{8, 8}, kRed}});
+    ExpectFrame("p:setShader(green)", {{{8, 8}, kGreen}});
+    ExpectFrame("p:setShader(blue, true)", {{{8, 8}, kBlue}});
+    ExpectFrame("p:setShader(nil, true)", {{{8, 8}, kGreen}});
+    // A parent's linked shader reaches the child through ATTR_SHADER.
+    ExpectFrame("parent = DIVAProp.new(); parent:setShader(red, true); p:setParent(parent)", {{{8, 8}, kRed}});
+    ExpectFrame("p:setShader(nil)", {{{8, 8}, kRed}});
 }

@@ -99,6 +99,13 @@ do
   runFrames(1)
   assert(results and results[1] == 0 and results[2] == 0 and results[3] == 0)
   assert(not co:isActive())
+  -- Its argument is checked even with type checking off.
+  DIVALogMgr.setTypeCheckLuaParams(false)
+  local count
+  co = new(function() count = select("#", DIVACoroutine.blockOnAction(42)) end)
+  runFrames(1)
+  DIVALogMgr.setTypeCheckLuaParams(true)
+  assert(count == 0 and not co:isActive())
 end
 
 -- An error stops the coroutine and reaches the script traceback function

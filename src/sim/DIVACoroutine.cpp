@@ -167,15 +167,16 @@ void DIVACoroutine::Resume(float step)
         lua_pushnumber(thread, step);
         status = lua_resume(thread, 1);
     }
-    resuming_ = false;
-
     if (profiler)
         profiler->CoroutinePaused(threadId);
     if (runtime)
         runtime->SetActiveCoroutine(outer);
-
+    // Still resuming while the error runs script code: a stop from there
+    // must leave the thread kept until it is popped.
     if (status != 0 && status != LUA_YIELD)
         ReportError(thread);
+    resuming_ = false;
+
     if (staged_.thread) {
         // `run` during the resumption: the new thread takes over.
         ReleaseThread();

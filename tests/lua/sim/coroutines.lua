@@ -134,6 +134,22 @@ do
   DIVASim.setTraceback(nil)
 end
 
+-- The traceback function may stop the failing coroutine itself: its thread
+-- stays until the error is handled.
+do
+  local co
+  local stops = 0
+  DIVASim.setTraceback(function()
+    co:stop()
+    collectgarbage()
+  end)
+  co = new(function() error("stop me") end)
+  co:setListener(DIVAAction.EVENT_STOP, function() stops = stops + 1 end)
+  runFrames(1)
+  DIVASim.setTraceback(nil)
+  assert(stops == 1 and not co:isActive() and select("#", co:getThread()) == 0)
+end
+
 -- getThread: nothing before run; the thread, also from inside another
 -- coroutine.
 do

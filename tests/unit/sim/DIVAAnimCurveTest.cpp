@@ -7,32 +7,21 @@
 #include "gfx/VertexFormatPresets.h"
 #include "sim/DIVAAnimCurve.h"
 #include "support/GlCallRecorder.h"
-#include "support/GlTest.h"
+#include "support/DeviceGlTest.h"
 #include "support/StdoutCapture.h"
 #include "util/EaseCurve.h"
 
 namespace {
 
-class AnimCurveDrawTest : public GlTest {
+class AnimCurveDrawTest : public DeviceGlTest {
 public:
     void SetUp() override
     {
-        GlTest::SetUp();
-        device = Registry<DIVAGfxDevice>();
-        device->SetViewRect(kSurfaceSize, kSurfaceSize, 0, 0);
-        device->InitForContext();
+        DeviceGlTest::SetUp();
         // The drawing state DIVADraw's callers leave: preset 0 over the batch.
         device->UseVertexFormat(Registry<VertexFormatPresets>()->Get(VERTEX_PRESET_COORD_COLOR),
                                 VertexSource::FromMemory(device->Batch()));
     }
-
-    void TearDown() override
-    {
-        device->DrawPendingVertices();
-        GlTest::TearDown();
-    }
-
-    DIVAGfxDevice* device = nullptr;
 };
 
 TEST_F(AnimCurveDrawTest, LineStripSamplesTheCurveFromZeroToItsLength)

@@ -49,6 +49,13 @@ public:
     // buffer it is attached to. The window frame buffer is bound afterwards.
     static std::vector<uint32_t> ReadTextureLevel(GLuint texture, int level, uint32_t width, uint32_t height);
 
+    // The GL name behind a texture handle of the GL layer, or 0.
+    static GLuint GlTextureName(GlesHandle handle)
+    {
+        const TextureSlot* slot = QORVGL_GLES::FindTexture(handle);
+        return slot ? slot->texture : 0;
+    }
+
     platform::HeadlessGLContext context_;
 
 private:

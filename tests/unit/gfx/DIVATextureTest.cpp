@@ -71,14 +71,6 @@ Bytes Pvr(uint32_t width, uint32_t height, uint32_t dataBytes, uint32_t declared
     return bytes;
 }
 
-template <class F>
-std::string Printed(F action)
-{
-    StdoutCapture capture;
-    action();
-    return capture.Finish();
-}
-
 class DIVATextureTest : public GlTest {
 public:
     void SetUp() override
@@ -122,14 +114,8 @@ public:
     static bool Activate(GpuTexture& texture)
     {
         bool activated = false;
-        Printed([&] { activated = texture.Activate(); });
+        PrintedBy([&] { activated = texture.Activate(); });
         return activated;
-    }
-
-    static GLuint GlName(const GpuTexture& texture)
-    {
-        const TextureSlot* slot = QORVGL_GLES::FindTexture(texture.handle);
-        return slot ? slot->texture : 0;
     }
 
     static std::vector<uint32_t> Colors(const DIVAImage& image)
@@ -164,16 +150,16 @@ TEST_F(DIVATextureTest, APathGivesItsSizeAtOnceAndIsReadAgainAfterEviction)
 
     ASSERT_TRUE(Activate(*texture));
     EXPECT_EQ(texture->Image().Bitmap(), nullptr);  // the file gives it back
-    EXPECT_EQ(ReadTextureLevel(GlName(*texture), 0, 5, 3), decoded);
+    EXPECT_EQ(ReadTextureLevel(GlTextureName(texture->handle), 0, 5, 3), decoded);
     // Eviction reads the file again; the next bind creates the same texture.
-    Printed([&] { EXPECT_TRUE(texture->TryEvict(0)); });
+    PrintedBy([&] { EXPECT_TRUE(texture->TryEvict(0)); });
     EXPECT_EQ(texture->state, GpuResource::STATE_PENDING);
     EXPECT_NE(texture->Image().Bitmap(), nullptr);
     ASSERT_TRUE(Activate(*texture));
-    EXPECT_EQ(ReadTextureLevel(GlName(*texture), 0, 5, 3), decoded);
+    EXPECT_EQ(ReadTextureLevel(GlTextureName(texture->handle), 0, 5, 3), decoded);
 
     // A released texture forgets its file.
-    Printed([&] { EXPECT_EQ(Run("tex:release(); local w, h = tex:getSize(); assert(w == 0 and h == 0)"), ""); });
+    PrintedBy([&] { EXPECT_EQ(Run("tex:release(); local w, h = tex:getSize(); assert(w == 0 and h == 0)"), ""); });
     EXPECT_TRUE(texture->Path().empty());
     EXPECT_FALSE(texture->CanRecreate());
     EXPECT_FALSE(Activate(*texture));
@@ -182,7 +168,7 @@ TEST_F(DIVATextureTest, APathGivesItsSizeAtOnceAndIsReadAgainAfterEviction)
     for (const std::string& missing : {temp / "absent.png", temp.Path()}) {
         SetGlobalText("path", missing);
         std::string printed =
-            Printed([&] { EXPECT_EQ(Run("tex:load(path); local w, h = tex:getSize(); assert(w == 0 and h == 0)"), ""); });
+            PrintedBy([&] { EXPECT_EQ(Run("tex:load(path); local w, h = tex:getSize(); assert(w == 0 and h == 0)"), ""); });
         EXPECT_EQ(printed, "") << missing;
         EXPECT_EQ(texture->state, GpuResource::STATE_RELEASED) << missing;
         EXPECT_FALSE(Activate(*texture)) << missing;
@@ -262,8 +248,8 @@ TEST_F(DIVATextureTest, ImagesOfOtherFormatsAreConvertedAtUpload)
         const uint32_t memory = device->gpuMemory;
         ASSERT_TRUE(Activate(texture)) << row.what;
         EXPECT_EQ(device->gpuMemory - memory, 5u * 4 * 4) << row.what;
-        EXPECT_EQ(ReadTextureLevel(GlName(texture), 0, 5, 4), decoded) << row.what;
-        Printed([&] { texture.ReleaseAll(); });
+        EXPECT_EQ(ReadTextureLevel(GlTextureName(texture.handle), 0, 5, 4), decoded) << row.what;
+        PrintedBy([&] { texture.ReleaseAll(); });
     }
 }
 
@@ -291,7 +277,7 @@ TEST_F(DIVATextureTest, AContainerCreatesEveryLevelFromAStreamAFileOrABuffer)
         EXPECT_EQ(device->gpuMemory, memory) << load;  // containers are not counted
         for (size_t i = 0; i < levels.size(); ++i) {
             const ContainerLevel& level = levels[i];
-            EXPECT_EQ(ReadTextureLevel(GlName(*texture), int(i), level.width, level.height),
+            EXPECT_EQ(ReadTextureLevel(GlTextureName(texture->handle), int(i), level.width, level.height),
                       std::vector<uint32_t>(level.width * level.height, level.rgba))
                 << load << ", level " << i;
         }

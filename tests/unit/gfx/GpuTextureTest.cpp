@@ -18,15 +18,6 @@
 
 namespace {
 
-// What `action` printed to standard output.
-template <class F>
-std::string Printed(F action)
-{
-    StdoutCapture capture;
-    action();
-    return capture.Finish();
-}
-
 class GpuTextureTest : public GlTest {
 public:
     void SetUp() override
@@ -51,12 +42,6 @@ public:
         view.PushObject(texture);
         lua_setglobal(L(), name);
         return texture;
-    }
-
-    static GLuint GlName(const GpuTexture& texture)
-    {
-        const TextureSlot* slot = QORVGL_GLES::FindTexture(texture.handle);
-        return slot ? slot->texture : 0;
     }
 
     DIVAGfxDevice* device = nullptr;
@@ -84,7 +69,7 @@ TEST_F(GpuTextureTest, ANewTextureIsPendingAndItsReleaseCountsNothing)
     EXPECT_EQ(Run("local w, h = tex:getSize(); assert(w == 0 and h == 0)"), "");
     const uint32_t memory = device->gpuMemory;
     GlCallRecorder recorder;
-    std::string log = Printed([&] { EXPECT_EQ(Run("tex:release()"), ""); });
+    std::string log = PrintedBy([&] { EXPECT_EQ(Run("tex:release()"), ""); });
     EXPECT_NE(log.find("   TEXTURE: '-'          0 = "), std::string::npos) << log;
     EXPECT_TRUE(recorder.Calls().empty());
     EXPECT_EQ(texture->state, GpuResource::STATE_RELEASED);
@@ -99,13 +84,13 @@ TEST_F(GpuTextureTest, TheCounterGetsBackExactlyWhatCreationAdded)
     auto texture = std::make_unique<DIVATexture>();
     texture->InitFromImage(image, "three by five");
     bool activated = false;
-    std::string log = Printed([&] { activated = texture->Activate(); });
+    std::string log = PrintedBy([&] { activated = texture->Activate(); });
     ASSERT_TRUE(activated);
     EXPECT_EQ(texture->byteSize, 60u);
     EXPECT_EQ(device->gpuMemory, memory + 60);
     EXPECT_NE(log.find("   TEXTURE: '+'         60 =   0.00MB < three by five"), std::string::npos) << log;
 
-    log = Printed([&] {
+    log = PrintedBy([&] {
         texture->ReleaseAll();
         texture->ReleaseAll();  // a second release has nothing to give back
     });
@@ -115,10 +100,10 @@ TEST_F(GpuTextureTest, TheCounterGetsBackExactlyWhatCreationAdded)
 
     // Destruction gives back a live texture's bytes.
     texture->InitFromImage(image, "again");
-    Printed([&] { activated = texture->Activate(); });
+    PrintedBy([&] { activated = texture->Activate(); });
     ASSERT_TRUE(activated);
     EXPECT_EQ(device->gpuMemory, memory + 60);
-    log = Printed([&] { texture.reset(); });
+    log = PrintedBy([&] { texture.reset(); });
     EXPECT_EQ(device->gpuMemory, memory);
     EXPECT_NE(log.find("'-'         60 =   0.00MB < again"), std::string::npos) << log;
 }
@@ -145,14 +130,14 @@ TEST_F(GpuTextureTest, EveryImageFormatIsUploadedAsFourBytesPerPixel)
         DIVATexture texture;
         texture.InitFromImage(image, row.what);
         bool activated = false;
-        Printed([&] { activated = texture.Activate(); });
+        PrintedBy([&] { activated = texture.Activate(); });
         ASSERT_TRUE(activated) << row.what;
         EXPECT_EQ(device->gpuMemory - memory, 5u * 3 * 4) << row.what;
-        std::vector<uint32_t> texels = ReadTextureLevel(GlName(texture), 0, 5, 3);
+        std::vector<uint32_t> texels = ReadTextureLevel(GlTextureName(texture.handle), 0, 5, 3);
         for (uint32_t y = 0; y < 3; ++y)
             for (uint32_t x = 0; x < 5; ++x)
                 EXPECT_EQ(texels[y * 5 + x], image.GetColor(x, y)) << row.what << " at " << x << ", " << y;
-        Printed([&] { texture.ReleaseAll(); });
+        PrintedBy([&] { texture.ReleaseAll(); });
     }
 }
 
@@ -168,7 +153,7 @@ TEST_F(GpuTextureTest, SamplerCodesReachGlOnlyThroughABind)
     EXPECT_EQ(texture->magFilter, 2u);
     ASSERT_EQ(Run("tex:setFilter(DIVATexture.MinFilterLinear, DIVATexture.MagFilterNearest)"), "");
     bool activated = false;
-    Printed([&] { activated = texture->Activate(); });
+    PrintedBy([&] { activated = texture->Activate(); });
     ASSERT_TRUE(activated);
     auto sampler = [&] { return QORVGL_GLES::FindTexture(texture->handle)->sampler; };
 

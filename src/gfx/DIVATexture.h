@@ -47,8 +47,8 @@ class DIVATexture : public GpuTexture {
     bool InitFromArgument(LuaStackView& view, int index);
     void LoadFromPath(const char* path, uint32_t transform);
     void InitFromImage(const DIVAImage& image, const char* name);
-    // `width` x `height` pixels of `image` from row `firstRow`, column 0.
-    void InitFromImageRows(const DIVAImage& image, uint32_t firstRow, uint32_t width, uint32_t height,
+    // `rowWidth` x `rowCount` pixels of `image` from row `firstRow`, column 0.
+    void InitFromImageRows(const DIVAImage& image, uint32_t firstRow, uint32_t rowWidth, uint32_t rowCount,
                            const char* name);
     void LoadFromStream(StreamBase& stream, uint32_t transform, const char* name);
     void LoadFromDataBuffer(DIVADataBuffer& buffer, uint32_t transform, const char* name);

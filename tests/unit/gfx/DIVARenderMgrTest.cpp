@@ -11,7 +11,7 @@
 #include "gfx/DIVARenderMgr.h"
 #include "gfx/RenderItem.h"
 #include "support/GlCallRecorder.h"
-#include "support/GlTest.h"
+#include "support/DeviceGlTest.h"
 #include "support/StdoutCapture.h"
 
 namespace {
@@ -65,14 +65,11 @@ class TestItem : public RenderItem {
     bool emitQuad = false;
 };
 
-class RenderMgrTest : public GlTest {
+class RenderMgrTest : public DeviceGlTest {
 public:
     void SetUp() override
     {
-        GlTest::SetUp();
-        device = Registry<DIVAGfxDevice>();
-        device->SetViewRect(kSize, kSize, 0, 0);
-        device->InitForContext();
+        DeviceGlTest::SetUp();
         renderer = Registry<DIVARenderMgr>();
         RegistryGetOrCreate<FactoryClassHolder<TestItem>>()->Publish();
         lua_register(L(), "mark", &Mark);
@@ -87,12 +84,6 @@ public:
         walkOrder.clear();
     }
 
-    void TearDown() override
-    {
-        device->UnbindTextures();
-        GlTest::TearDown();
-    }
-
     // Renders one frame; answers what it printed to the console.
     std::string Frame()
     {
@@ -101,7 +92,6 @@ public:
         return capture.Finish();
     }
 
-    DIVAGfxDevice* device = nullptr;
     DIVARenderMgr* renderer = nullptr;
     std::vector<TestItem*> items;  // owned by their userdata: globals a, b, c
 };

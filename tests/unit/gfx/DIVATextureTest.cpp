@@ -13,7 +13,7 @@
 #include "gfx/DIVAImage.h"
 #include "gfx/DIVATexture.h"
 #include "support/GlCallRecorder.h"
-#include "support/GlTest.h"
+#include "support/DeviceGlTest.h"
 #include "support/ImageFixtures.h"
 #include "support/StdoutCapture.h"
 #include "support/TempDir.h"
@@ -71,22 +71,18 @@ Bytes Pvr(uint32_t width, uint32_t height, uint32_t dataBytes, uint32_t declared
     return bytes;
 }
 
-class DIVATextureTest : public GlTest {
+class DIVATextureTest : public DeviceGlTest {
 public:
     void SetUp() override
     {
-        GlTest::SetUp();
-        device = Registry<DIVAGfxDevice>();
-        device->SetViewRect(kSurfaceSize, kSurfaceSize, 0, 0);
-        device->InitForContext();
+        DeviceGlTest::SetUp();
         workingDirectory_ = VirtualFileSystem::Instance().GetWorkingDirectory();
     }
 
     void TearDown() override
     {
         VirtualFileSystem::Instance().SetWorkingDirectory(workingDirectory_.c_str());
-        device->UnbindTextures();
-        GlTest::TearDown();
+        DeviceGlTest::TearDown();
     }
 
     void SetGlobalBytes(const char* name, const Bytes& bytes)
@@ -127,7 +123,6 @@ public:
         return colors;
     }
 
-    DIVAGfxDevice* device = nullptr;
     TempDir temp;
 
 private:

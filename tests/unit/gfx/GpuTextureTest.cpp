@@ -13,27 +13,13 @@
 #include "gfx/DIVAImage.h"
 #include "gfx/DIVATexture.h"
 #include "support/GlCallRecorder.h"
-#include "support/GlTest.h"
+#include "support/DeviceGlTest.h"
 #include "support/StdoutCapture.h"
 
 namespace {
 
-class GpuTextureTest : public GlTest {
+class GpuTextureTest : public DeviceGlTest {
 public:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        device = Registry<DIVAGfxDevice>();
-        device->SetViewRect(kSurfaceSize, kSurfaceSize, 0, 0);
-        device->InitForContext();
-    }
-
-    void TearDown() override
-    {
-        device->UnbindTextures();
-        GlTest::TearDown();
-    }
-
     // A texture bound to the Lua global `name`, which owns it.
     DIVATexture* ScriptTexture(const char* name)
     {
@@ -43,8 +29,6 @@ public:
         lua_setglobal(L(), name);
         return texture;
     }
-
-    DIVAGfxDevice* device = nullptr;
 };
 
 // An image of the given formats whose pixel (x, y) has colour 0xFF000000 +

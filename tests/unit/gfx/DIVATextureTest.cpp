@@ -215,6 +215,53 @@ TEST_F(DIVATextureTest, EachKindOfSourceLoadsOrLeavesTheTextureAsItWas)
     }
 }
 
+TEST_F(DIVATextureTest, TexturesDrawnOnAQuadReadBackTheirColour)
+{
+    PngFixture rgb{2, 2, 2, 8, false, {}, {}, false};
+    PngFixture indexed{2, 2, 3, 8, false, {0, 0, 0, 0}, {0xFF0000FFu}, false};
+    // Kept indexed, few colours take 4 bits in the image: so in the file too.
+    PngFixture indexed4 = indexed;
+    indexed4.bitDepth = 4;
+    for (int i = 0; i < 4; ++i)
+        rgb.samples.insert(rgb.samples.end(), {255, 0, 0});
+    DIVAImage red;
+    ASSERT_TRUE(red.Init(2, 2, COLOR_FMT_RGBA_8888));
+    red.FillRect(0xFF0000FFu, 0, 0, 2, 2);
+    const struct {
+        const char* what;
+        Bytes file;  // empty: the image
+        uint32_t transform;
+    } rows[] = {
+        {"a red 2 x 2 image", {}, 0},
+        {"an RGB PNG", EncodePng(rgb), 12},
+        {"an indexed PNG as true colour", EncodePng(indexed), 12},
+        {"an indexed PNG kept indexed", EncodePng(indexed4), 0},
+    };
+    StrongRef<DIVAShader> shader = MakeShader(test_glsl::kPassVertex, test_glsl::kSamplerFragment);
+    shader->program.DeclareUniformInt("s", UNIFORM_SAMPLER, 1);
+    for (const auto& row : rows) {
+        DIVATexture texture;
+        if (row.file.empty()) {
+            texture.InitFromImage(red, row.what);
+        } else {
+            DIVADataBuffer buffer;
+            ASSERT_TRUE(buffer.SetBytes(row.file.data(), uint32_t(row.file.size()))) << row.what;
+            texture.LoadFromDataBuffer(buffer, row.transform, row.what);
+            EXPECT_EQ(texture.Image().GetPixelFormat() == PIXEL_FMT_TRUECOLOR, row.transform != 0) << row.what;
+        }
+        BeginFrame();
+        PrintedBy([&] { EXPECT_TRUE(device->UseTexture(&texture)) << row.what; });
+        device->UseShader(shader.Get());
+        FullQuad();
+        device->DrawPendingVertices();
+        EXPECT_EQ(ReadPixel(kSurfaceSize / 2, kSurfaceSize / 2), (std::array<uint8_t, 4>{255, 0, 0, 255}))
+            << row.what;
+        device->UseShader(nullptr);
+        device->UnbindTextures();
+        PrintedBy([&] { texture.ReleaseAll(); });
+    }
+}
+
 TEST_F(DIVATextureTest, ImagesOfOtherFormatsAreConvertedAtUpload)
 {
     const struct {

@@ -11,7 +11,7 @@
 
 DIVAProp::DIVAProp()
 {
-    DeclareTypeRecord<DIVAProp, DIVATransform, DIVAColor>(this);
+    DeclareTypeRecord<DIVAProp, DIVATransform, DIVAColor, RenderItem>(this);
 }
 
 DIVAProp::~DIVAProp() = default;

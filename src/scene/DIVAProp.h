@@ -1,7 +1,7 @@
 #pragma once
-// The drawable scene object: a transform and a colour (one node, DIVANode
-// being a virtual base of both) that draws an item of its deck with its own
-// drawing state. Its world bounds follow the node update; collections that
+// The drawable scene object: a render item, a transform and a colour (one
+// node, DIVANode being a virtual base of both) that draws an item of its deck
+// with its own drawing state. Its world bounds follow the node update; collections that
 // hold it are marked when bounds, priority or shown state change.
 //
 // A prop is shown only while both visibility bits are set: the one scripts
@@ -16,6 +16,7 @@
 #include "gfx/BindableState.h"
 #include "gfx/BlendFactors.h"
 #include "gfx/DIVAShader.h"
+#include "gfx/RenderItem.h"
 #include "scene/DIVAColor.h"
 #include "scene/DIVADeckRemapper.h"
 #include "scene/DIVATransform.h"
@@ -38,7 +39,7 @@ struct QueryFrame {
     void SetTransform(DIVATransform* transform);
 };
 
-class DIVAProp : public DIVATransform, public DIVAColor {
+class DIVAProp : public RenderItem, public DIVATransform, public DIVAColor {
     DIVA_FACTORY_CLASS(DIVAProp)
 
     enum Attr : uint32_t {
@@ -88,8 +89,8 @@ class DIVAProp : public DIVATransform, public DIVAColor {
     static uint32_t AttrSpace();
     static AttrId MakeAttrId(uint32_t index) { return PackAttrId(AttrSpace(), index); }
 
+    void Render() override { Draw(-1); }
     // Overridable by the classes that derive from the prop.
-    virtual void Render() { Draw(-1); }
     virtual Extent MeasureExtent(AxisAlignedBox& out);
     virtual void OnFrameStep() {}
     // -1 draws the whole prop; the item draw ignores the index.

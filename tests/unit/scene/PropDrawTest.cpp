@@ -1,5 +1,5 @@
-// Props drawing quad decks for real in the headless context, read back as
-// pixels after one update and one render. The frame is 16 x 16 pixels and
+// Props in the render table drawing quad decks for real in the headless
+// context, read back as pixels after one update and one render. The frame is 16 x 16 pixels and
 // the projection the identity, so one world unit is 8 pixels and a new
 // sprite covers pixels 4 to 11 on both axes (rows counted from the bottom).
 
@@ -13,9 +13,9 @@
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/GpuTexture.h"
 #include "rez/REZ.h"
-#include "scene/DIVAProp.h"
 #include "support/DeviceGlTest.h"
-#include "support/StdoutCapture.h"
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -59,7 +59,6 @@ public:
         // Red, green on the top row; blue, white below.
         PublishTexture("quadrants", new PixelTexture(2, 2, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}));
         PublishTexture("white", new PixelTexture(1, 1, {0xFFFFFFFF}));
-        PublishTexture("green", new PixelTexture(1, 1, {0xFF00FF00}));
     }
 
     void TearDown() override
@@ -77,20 +76,11 @@ public:
     }
 
     // One update (one simulation step, so that the node pass runs) and one
-    // render of the props in the global table `scene`.
+    // render of the render table.
     void Frame()
     {
         RunFramesOneStepEach(clock_, 1);
-        device->ClearFrame();
-        lua_getglobal(L(), "scene");
-        LuaStackView view(L());
-        for (int i = 1; lua_rawgeti(L(), -1, i), !lua_isnil(L(), -1); ++i) {
-            if (DIVAProp* prop = view.GetObject<DIVAProp>(-1))
-                prop->Render();
-            lua_pop(L(), 1);
-        }
-        lua_pop(L(), 2);
-        device->DrawPendingVertices();
+        REZRender();
     }
 
     Rgb Pixel(int x, int y)
@@ -122,7 +112,7 @@ private:
 TEST_F(PropDrawTest, NewPropDrawsItemOneAtItsOriginWithTheDefaultState)
 {
     ExpectFrame("d = DIVAGfxQuad2D.new(); d:setTexture(quadrants)\n"
-                "p = DIVAProp.new(); p:setDeck(d); scene = { p }",
+                "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })",
                 {{{4, 11}, kRed}, {{11, 11}, kGreen}, {{4, 4}, kBlue}, {{11, 4}, kWhite},
                  {{3, 8}, kBlack}, {{12, 8}, kBlack}, {{8, 3}, kBlack}, {{8, 12}, kBlack}});
     EXPECT_FALSE(device->depthMask) << "depth mask off";
@@ -134,7 +124,7 @@ TEST_F(PropDrawTest, NewPropDrawsItemOneAtItsOriginWithTheDefaultState)
 TEST_F(PropDrawTest, MovingTurningAndScalingMoveThePixels)
 {
     ASSERT_EQ(Run("d = DIVAGfxQuad2D.new(); d:setTexture(quadrants)\n"
-                  "p = DIVAProp.new(); p:setDeck(d); scene = { p }"),
+                  "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })"),
               "");
     ExpectFrame("p:setLoc(0.25, -0.5)", {{{6, 7}, kRed}, {{13, 0}, kWhite}, {{5, 4}, kBlack}});
     ExpectFrame("p:setLoc(0, 0); p:setRot(0, 0, 90)", {{{4, 4}, kRed}, {{4, 11}, kGreen}, {{11, 11}, kWhite}});
@@ -146,7 +136,7 @@ TEST_F(PropDrawTest, ParentsMoveAndColourTheirChildren)
 {
     ASSERT_EQ(Run("d = DIVAGfxQuad2D.new(); d:setTexture(quadrants)\n"
                   "parent = DIVAProp.new(); child = DIVAProp.new(); child:setDeck(d); child:setParent(parent)\n"
-                  "scene = { child }"),
+                  "DIVARenderMgr.setRenderTable({ child })"),
               "");
     ExpectFrame("parent:setLoc(0.5, 0.5)", {{{8, 15}, kRed}, {{15, 8}, kWhite}, {{7, 7}, kBlack}});
     // The final colour is the child's times the parent's.
@@ -160,7 +150,7 @@ TEST_F(PropDrawTest, BlendModesCombineWithTheFrame)
 {
     ASSERT_EQ(Run("DIVAGfxDevice.setClearColor(0.5, 0.5, 0.5, 1)\n"
                   "d = DIVAGfxQuad2D.new(); d:setTexture(white)\n"
-                  "p = DIVAProp.new(); p:setDeck(d); p:setColor(1, 0, 0, 0.5); scene = { p }"),
+                  "p = DIVAProp.new(); p:setDeck(d); p:setColor(1, 0, 0, 0.5); DIVARenderMgr.setRenderTable({ p })"),
               "");
     struct Case {
         const char* blend;
@@ -179,7 +169,7 @@ TEST_F(PropDrawTest, SpriteSheetsDrawTheChosenItemWrappedByTheItemCount)
 {
     ASSERT_EQ(Run("d = DIVAGfxQuadDeck2D.new(); d:setTexture(quadrants); d:reserve(3)\n"
                   "d:setUVRect(1, 0, 0, 0.5, 0.5); d:setUVRect(2, 0.5, 0, 1, 0.5); d:setUVRect(3, 0, 0.5, 0.5, 1)\n"
-                  "p = DIVAProp.new(); p:setDeck(d); scene = { p }"),
+                  "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })"),
               "");
     struct Case {
         const char* index;
@@ -195,7 +185,7 @@ TEST_F(PropDrawTest, SpriteSheetsDrawTheChosenItemWrappedByTheItemCount)
 TEST_F(PropDrawTest, IndexFlagsAndRemappersMirrorOrHideItems)
 {
     ASSERT_EQ(Run("d = DIVAGfxQuadDeck2D.new(); d:setTexture(quadrants); d:reserve(3)\n"
-                  "p = DIVAProp.new(); p:setDeck(d); scene = { p }"),
+                  "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })"),
               "");
     ExpectFrame("p:setIndex(0x20000001)", {{{4, 11}, kGreen}, {{11, 11}, kRed}, {{4, 4}, kWhite}});
     ExpectFrame("p:setIndex(0x40000001)", {{{4, 11}, kBlue}, {{11, 4}, kGreen}});
@@ -215,7 +205,7 @@ TEST_F(PropDrawTest, IndexFlagsAndRemappersMirrorOrHideItems)
 TEST_F(PropDrawTest, NaNInfinitiesAndHugeIndicesDrawNothing)
 {
     ASSERT_EQ(Run("d = DIVAGfxQuad2D.new(); d:setTexture(white)\n"
-                  "p = DIVAProp.new(); p:setDeck(d); scene = { p }"),
+                  "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })"),
               "");
     for (const char* index : {"0/0", "1/0", "-1/0", "1e30", "0"})
         ExpectFrame(std::string("p:setIndex(") + index + ")", {{{8, 8}, kBlack}});
@@ -229,7 +219,7 @@ TEST_F(PropDrawTest, QuadListsDrawTheirPairsAndNothingOutsideTheArrays)
                   "d:reserveLists(2); d:reservePairs(5); d:reserveQuads(5); d:reserveUVQuads(1)\n"
                   "d:setUVRect(1, 0, 0, 1, 1)\n"
                   "for i = 1, 5 do local x = -1 + 0.4 * (i - 1); d:setRect(i, x, -1, x + 0.25, 1); d:setPair(i, 1, i) end\n"
-                  "p = DIVAProp.new(); p:setDeck(d); scene = { p }"),
+                  "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })"),
               "");
     ExpectFrame("d:setList(1, 4, 3)",
                 {{{1, 8}, kWhite}, {{4, 8}, kBlack}, {{7, 8}, kBlack}, {{10, 8}, kWhite}, {{13, 8}, kWhite}});
@@ -243,10 +233,20 @@ TEST_F(PropDrawTest, QuadListsDrawTheirPairsAndNothingOutsideTheArrays)
 
 TEST_F(PropDrawTest, ThePropsTextureAndUVTransformApplyToTheDecksItems)
 {
+    TempDir temp;
+    PngFixture green;
+    green.width = green.height = 1;
+    green.samples = {0, 255, 0, 255};
+    const Bytes png = EncodePng(green);
+    temp.WriteFile("green.png", std::string(png.begin(), png.end()));
+    lua_pushstring(L(), (temp / "green.png").c_str());
+    lua_setglobal(L(), "path");
+
     ASSERT_EQ(Run("d = DIVAGfxQuad2D.new(); d:setTexture(quadrants)\n"
-                  "p = DIVAProp.new(); p:setDeck(d); scene = { p }"),
+                  "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })"),
               "");
-    ExpectFrame("assert(p:setTexture(green) == green)", {{{4, 11}, kGreen}, {{11, 4}, kGreen}});
+    ExpectFrame("local t = p:setTexture(path); assert(t:getClassName() == 'DIVATexture' and t:getSize() == 1)",
+                {{{4, 11}, kGreen}, {{11, 4}, kGreen}});
     ExpectFrame("assert(select('#', p:setTexture(nil)) == 0)", {{{4, 11}, kRed}, {{11, 4}, kWhite}});
     // A UV transform moves the texture under the quad: half a texture left.
     ExpectFrame("t = DIVATransform.new(); t:setLoc(0.5, 0); p:setUVTransform(t)",
@@ -266,7 +266,7 @@ TEST_F(PropDrawTest, ShadersAreChosenLinkedThenPropThenDeck)
         lua_setglobal(L(), name);
     }
     ASSERT_EQ(Run("d = DIVAGfxQuad2D.new(); d:setTexture(white); d:setShader(red)\n"
-                  "p = DIVAProp.new(); p:setDeck(d); scene = { p }"),
+                  "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })"),
               "");
     ExpectFrame("", {{{8, 8}, kRed}});
     ExpectFrame("p:setShader(green)", {{{8, 8}, kGreen}});

@@ -95,3 +95,18 @@ do
   a:apply(2)
   assert(x(t) == 0)
 end
+
+-- A bound length that ends below the span's start leaves a reversed span:
+-- a looping animation stops on its first step instead of wrapping forever.
+do
+  local t = DIVATransform.new()
+  local a = DIVAAnim.new()
+  a:setSpan(2, 5)
+  a:setMode(DIVAAnim.LOOP)
+  a:reserveLinks(1)
+  a:setLink(1, curve { { 0, 0 }, { 1, 1 } }, t, X)
+  assert(a:getPeriod() == -1)
+  a:start()
+  runFrames(1)
+  assert(not a:isActive())
+end

@@ -285,3 +285,11 @@ do
   assert(fired == 3)
   t:stop()
 end
+
+-- Left running with a listener: the engine shuts down with it (its stop is
+-- raised after Lua has closed, and reaches no listener).
+do
+  local t = started(T.LOOP, 0, 1, 0.25)
+  runFrames(1)
+  assert(t:isActive())
+end

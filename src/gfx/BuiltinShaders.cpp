@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "gfx/BuiltinShaders_texts.h"
+#include "gfx/ShaderProgram.h"
 
 using namespace builtin_glsl;
 
@@ -34,28 +35,9 @@ constexpr size_t kAttrPrefixLength = 5;  // "attr_"
 
 // ---- Uniform declarations.
 
-// Kinds of the device-filled uniforms: semantic << 16 | type.
-constexpr uint32_t kWorld = 0x10007;
-constexpr uint32_t kViewProjection = 0x50007;
-constexpr uint32_t kWorldViewProjection = 0x60007;
-constexpr uint32_t kShadowTransform = 0x70006;
-constexpr uint32_t kDrawColor = 0x80006;
-constexpr uint32_t kLightDirection = 0x90005;
-constexpr uint32_t kFocus = 0xA0006;
-constexpr uint32_t kTime = 0xB0003;
-constexpr uint32_t kViewport = 0xC0006;
-constexpr uint32_t kUVMatrix0 = 0x100007;
-
-constexpr uint32_t kInt = 2;
-constexpr uint32_t kFloat = 3;
-constexpr uint32_t kVec2 = 4;
-constexpr uint32_t kVec3 = 5;
-constexpr uint32_t kVec4 = 6;
-constexpr uint32_t kMat4 = 7;
-
 constexpr BuiltinUniform Sampler(const char* name, int32_t unit)
 {
-    return {name, 1, UniformInit::Int, unit + 1, {}};
+    return {name, UNIFORM_SAMPLER, UniformInit::Int, unit + 1, {}};
 }
 constexpr BuiltinUniform Declared(const char* name, uint32_t kind)
 {
@@ -63,19 +45,19 @@ constexpr BuiltinUniform Declared(const char* name, uint32_t kind)
 }
 constexpr BuiltinUniform Int(const char* name, int32_t value)
 {
-    return {name, kInt, UniformInit::Int, value, {}};
+    return {name, UNIFORM_INT, UniformInit::Int, value, {}};
 }
 constexpr BuiltinUniform Float(const char* name, float value)
 {
-    return {name, kFloat, UniformInit::Float, 0, {value}};
+    return {name, UNIFORM_FLOAT, UniformInit::Float, 0, {value}};
 }
 constexpr BuiltinUniform Vec2(const char* name, float x, float y)
 {
-    return {name, kVec2, UniformInit::Vec2, 0, {x, y}};
+    return {name, UNIFORM_VEC2, UniformInit::Vec2, 0, {x, y}};
 }
 constexpr BuiltinUniform Vec3(const char* name, float x, float y, float z)
 {
-    return {name, kVec3, UniformInit::Vec3, 0, {x, y, z}};
+    return {name, UNIFORM_VEC3, UniformInit::Vec3, 0, {x, y, z}};
 }
 constexpr BuiltinUniform Vec4(const char* name, uint32_t kind, float x, float y, float z, float w)
 {
@@ -84,45 +66,45 @@ constexpr BuiltinUniform Vec4(const char* name, uint32_t kind, float x, float y,
 
 constexpr BuiltinUniform kSampler0Only[] = {Sampler("sampler0", 0)};
 constexpr BuiltinUniform kYuvUniforms[] = {Sampler("samplerY", 0), Sampler("samplerU", 1), Sampler("samplerV", 2)};
-constexpr BuiltinUniform kMeshUniforms[] = {Sampler("sampler0", 0), Declared("transform", kViewProjection),
-                                            Declared("uvtransform", kUVMatrix0), Declared("ucolor", kDrawColor)};
+constexpr BuiltinUniform kMeshUniforms[] = {Sampler("sampler0", 0), Declared("transform", UNIFORM_KIND_VIEW_PROJECTION),
+                                            Declared("uvtransform", UNIFORM_KIND_UV_MATRIX_0), Declared("ucolor", UNIFORM_KIND_DRAW_COLOR)};
 constexpr BuiltinUniform kWallUniforms[] = {
-    Declared("W", kWorld),          Declared("VP", kViewProjection),   Declared("SUV", kShadowTransform),
-    Declared("uvtransform", kUVMatrix0), Declared("ucolor", kDrawColor), Declared("lightDir", kLightDirection),
+    Declared("W", UNIFORM_KIND_WORLD),          Declared("VP", UNIFORM_KIND_VIEW_PROJECTION),   Declared("SUV", UNIFORM_KIND_SHADOW_TRANSFORM),
+    Declared("uvtransform", UNIFORM_KIND_UV_MATRIX_0), Declared("ucolor", UNIFORM_KIND_DRAW_COLOR), Declared("lightDir", UNIFORM_KIND_LIGHT_DIRECTION),
     Float("Opacity", 1.0f),         Sampler("sampler", 0),             Sampler("shadow", 1),
-    Declared("Modulate", kVec4),    Declared("Luminance", kFloat),     Int("Type", 1),
-    Declared("Focus", kFocus)};
-constexpr BuiltinUniform kFloorUniforms[] = {Declared("VP", kViewProjection), Sampler("sampler0", 0),
-                                             Declared("SUV", kShadowTransform)};
+    Declared("Modulate", UNIFORM_VEC4),    Declared("Luminance", UNIFORM_FLOAT),     Int("Type", 1),
+    Declared("Focus", UNIFORM_KIND_FOCUS)};
+constexpr BuiltinUniform kFloorUniforms[] = {Declared("VP", UNIFORM_KIND_VIEW_PROJECTION), Sampler("sampler0", 0),
+                                             Declared("SUV", UNIFORM_KIND_SHADOW_TRANSFORM)};
 constexpr BuiltinUniform kFloorShadowUniforms[] = {
-    Declared("VP", kViewProjection), Declared("SUV", kShadowTransform), Sampler("sfloor", 0),
+    Declared("VP", UNIFORM_KIND_VIEW_PROJECTION), Declared("SUV", UNIFORM_KIND_SHADOW_TRANSFORM), Sampler("sfloor", 0),
     Sampler("sshadow", 1),           Sampler("slosFull", 2),            Sampler("slosPartial", 3),
-    Sampler("slosFullCover", 4),     Sampler("slosPartialCover", 5),    Declared("time", kTime),
+    Sampler("slosFullCover", 4),     Sampler("slosPartialCover", 5),    Declared("time", UNIFORM_KIND_TIME),
     Vec3("ELOSC", 60.0f / 255.0f, 95.0f / 255.0f, 100.0f / 255.0f)};
-constexpr BuiltinUniform kRingUniforms[] = {Declared("WVP", kWorldViewProjection), Vec4("params", kVec4, 0, 0, 0, 0),
-                                            Declared("color", kVec4)};
+constexpr BuiltinUniform kRingUniforms[] = {Declared("WVP", UNIFORM_KIND_WORLD_VIEW_PROJECTION), Vec4("params", UNIFORM_VEC4, 0, 0, 0, 0),
+                                            Declared("color", UNIFORM_VEC4)};
 constexpr BuiltinUniform kPixelateUniforms[] = {Sampler("sampler0", 0), Vec2("Size", 0, 0)};
-constexpr BuiltinUniform kWorldMapUniforms[] = {Sampler("sampler0", 0), Declared("colorFrom", kVec3),
-                                                Declared("colorTo", kVec3), Float("darken", 1.0f)};
-constexpr BuiltinUniform kModelUniforms[] = {Sampler("sampler0", 0), Declared("VP", kViewProjection),
+constexpr BuiltinUniform kWorldMapUniforms[] = {Sampler("sampler0", 0), Declared("colorFrom", UNIFORM_VEC3),
+                                                Declared("colorTo", UNIFORM_VEC3), Float("darken", 1.0f)};
+constexpr BuiltinUniform kModelUniforms[] = {Sampler("sampler0", 0), Declared("VP", UNIFORM_KIND_VIEW_PROJECTION),
                                              Float("Opacity", 1.0f)};
 constexpr BuiltinUniform kModelFloorUniforms[] = {
     Sampler("sampler0", 0),           Sampler("sshadow", 1),         Sampler("slosFull", 2),
     Sampler("slosPartial", 3),        Sampler("slosFullCover", 4),   Sampler("slosPartialCover", 5),
-    Declared("VP", kViewProjection),  Vec3("LV", 0, 0, 0),           Vec3("P0", 0, 0, 0),
-    Declared("SUV", kShadowTransform), Declared("time", kTime)};
+    Declared("VP", UNIFORM_KIND_VIEW_PROJECTION),  Vec3("LV", 0, 0, 0),           Vec3("P0", 0, 0, 0),
+    Declared("SUV", UNIFORM_KIND_SHADOW_TRANSFORM), Declared("time", UNIFORM_KIND_TIME)};
 constexpr BuiltinUniform kModelShadowLitUniforms[] = {
     Sampler("sampler0", 0),           Sampler("sshadow", 1),     Float("Opacity", 1.0f),
-    Declared("VP", kViewProjection),  Vec3("LV", 0, 0, 0),       Vec3("P0", 0, 0, 0),
-    Declared("SUV", kShadowTransform), Vec3("FocusRegion", 0, 0, 0), Vec4("FocusA", kVec4, 1, 1, 1, 1),
-    Vec4("FocusB", kVec4, 1, 1, 1, 1)};
-constexpr BuiltinUniform kModelHiliteUniforms[] = {Sampler("sampler0", 0), Declared("VP", kViewProjection)};
+    Declared("VP", UNIFORM_KIND_VIEW_PROJECTION),  Vec3("LV", 0, 0, 0),       Vec3("P0", 0, 0, 0),
+    Declared("SUV", UNIFORM_KIND_SHADOW_TRANSFORM), Vec3("FocusRegion", 0, 0, 0), Vec4("FocusA", UNIFORM_VEC4, 1, 1, 1, 1),
+    Vec4("FocusB", UNIFORM_VEC4, 1, 1, 1, 1)};
+constexpr BuiltinUniform kModelHiliteUniforms[] = {Sampler("sampler0", 0), Declared("VP", UNIFORM_KIND_VIEW_PROJECTION)};
 constexpr BuiltinUniform kVectorUniforms[] = {Sampler("s_fill", 0)};
-constexpr BuiltinUniform kLightUniforms[] = {Declared("transform", kWorldViewProjection),
-                                             Declared("ucolor", kDrawColor)};
-constexpr BuiltinUniform kShutterUniforms[] = {Sampler("sampler0", 0), Declared("ease", kFloat),
-                                               Declared("shutter_distance", kFloat)};
-constexpr BuiltinUniform kPostPixelateUniforms[] = {Sampler("sampler0", 0), Vec4("viewport", kViewport, 1, 1, 1, 1),
+constexpr BuiltinUniform kLightUniforms[] = {Declared("transform", UNIFORM_KIND_WORLD_VIEW_PROJECTION),
+                                             Declared("ucolor", UNIFORM_KIND_DRAW_COLOR)};
+constexpr BuiltinUniform kShutterUniforms[] = {Sampler("sampler0", 0), Declared("ease", UNIFORM_FLOAT),
+                                               Declared("shutter_distance", UNIFORM_FLOAT)};
+constexpr BuiltinUniform kPostPixelateUniforms[] = {Sampler("sampler0", 0), Vec4("viewport", UNIFORM_KIND_VIEWPORT, 1, 1, 1, 1),
                                                     Vec2("Size", 2, 2)};
 constexpr BuiltinUniform kPassThroughEaseUniforms[] = {Sampler("sampler0", 0), Float("ease", 0)};
 constexpr BuiltinUniform kColorCubeUniforms[] = {Sampler("samplerDiffuse", 0), Sampler("samplerCC1", 2),
@@ -131,19 +113,19 @@ constexpr BuiltinUniform kColorCubeOverlayUniforms[] = {Sampler("samplerDiffuse"
                                                         Sampler("samplerCC1", 2), Sampler("samplerCC2", 3),
                                                         Float("cc_lerp", 0)};
 constexpr BuiltinUniform kAsciiUniforms[] = {Sampler("sampler0", 0), Sampler("sampler1", 1),
-                                             Vec4("viewport", kViewport, 1, 1, 1, 1), Declared("ease", kFloat)};
-constexpr BuiltinUniform kDaltonizeUniforms[] = {Sampler("sampler0", 0), Declared("simulation", kMat4),
-                                                 Declared("correction", kMat4)};
+                                             Vec4("viewport", UNIFORM_KIND_VIEWPORT, 1, 1, 1, 1), Declared("ease", UNIFORM_FLOAT)};
+constexpr BuiltinUniform kDaltonizeUniforms[] = {Sampler("sampler0", 0), Declared("simulation", UNIFORM_MAT4),
+                                                 Declared("correction", UNIFORM_MAT4)};
 constexpr BuiltinUniform kDesaturationUniforms[] = {Sampler("sampler0", 0), Float("desat_ease", 0)};
-constexpr BuiltinUniform kFuzzUniforms[] = {Sampler("sampler0", 0), Declared("ease", kFloat), Declared("time", kTime)};
-constexpr BuiltinUniform kDaltonizeFuzzUniforms[] = {Sampler("sampler0", 0), Declared("simulation", kMat4),
-                                                     Declared("correction", kMat4), Declared("ease", kFloat),
-                                                     Declared("time", kTime)};
+constexpr BuiltinUniform kFuzzUniforms[] = {Sampler("sampler0", 0), Declared("ease", UNIFORM_FLOAT), Declared("time", UNIFORM_KIND_TIME)};
+constexpr BuiltinUniform kDaltonizeFuzzUniforms[] = {Sampler("sampler0", 0), Declared("simulation", UNIFORM_MAT4),
+                                                     Declared("correction", UNIFORM_MAT4), Declared("ease", UNIFORM_FLOAT),
+                                                     Declared("time", UNIFORM_KIND_TIME)};
 constexpr BuiltinUniform kDaltonizeAsciiUniforms[] = {
-    Sampler("sampler0", 0),           Sampler("sampler1", 1),   Declared("simulation", kMat4), Declared("correction", kMat4),
-    Vec4("viewport", kViewport, 1, 1, 1, 1), Declared("ease", kFloat)};
+    Sampler("sampler0", 0),           Sampler("sampler1", 1),   Declared("simulation", UNIFORM_MAT4), Declared("correction", UNIFORM_MAT4),
+    Vec4("viewport", UNIFORM_KIND_VIEWPORT, 1, 1, 1, 1), Declared("ease", UNIFORM_FLOAT)};
 constexpr BuiltinUniform kTwoSamplers[] = {Sampler("sampler0", 0), Sampler("sampler1", 1)};
-constexpr BuiltinUniform kViewportUniforms[] = {Sampler("sampler0", 0), Vec4("viewport", kViewport, 1, 1, 1, 1)};
+constexpr BuiltinUniform UNIFORM_KIND_VIEWPORTUniforms[] = {Sampler("sampler0", 0), Vec4("viewport", UNIFORM_KIND_VIEWPORT, 1, 1, 1, 1)};
 constexpr BuiltinUniform kBloomMergeUniforms[] = {Sampler("sampler0", 0), Sampler("sampler1", 1),
                                                   Float("bloom_ease", 0)};
 constexpr BuiltinUniform kBloomMergeDesaturationUniforms[] = {Sampler("sampler0", 0), Sampler("sampler1", 1),
@@ -197,10 +179,10 @@ constexpr BuiltinProgram kPrograms[BUILTIN_SHADER_COUNT] = {
     {{"QORV_POST_PROCESS_DALTONIZE_FUZZ", "QORV_DALTONIZE_FUZZ", 4, kDaltonizeFuzzUniforms}, VS_POST},
     {{"QORV_POST_PROCESS_DALTONIZE_ASCII", "QORV_DALTONIZE_ASCII", 4, kDaltonizeAsciiUniforms}, VS_POST},
     {{"QORV_POST_PROCESS_OVERLAY", nullptr, 4, kTwoSamplers}, VS_POST},
-    {{"QORV_POST_PROCESS_DOWNSAMPLE", nullptr, 4, kViewportUniforms}, VS_POST},
-    {{"QORV_POST_PROCESS_GAUSSIAN_VERTICAL", nullptr, 4, kViewportUniforms}, VS_POST},
-    {{"QORV_POST_PROCESS_GAUSSIAN_HORIZONTAL", nullptr, 4, kViewportUniforms}, VS_POST},
-    {{"QORV_POST_PROCESS_GAUSSIAN_DUAL", nullptr, 4, kViewportUniforms}, VS_POST},
+    {{"QORV_POST_PROCESS_DOWNSAMPLE", nullptr, 4, UNIFORM_KIND_VIEWPORTUniforms}, VS_POST},
+    {{"QORV_POST_PROCESS_GAUSSIAN_VERTICAL", nullptr, 4, UNIFORM_KIND_VIEWPORTUniforms}, VS_POST},
+    {{"QORV_POST_PROCESS_GAUSSIAN_HORIZONTAL", nullptr, 4, UNIFORM_KIND_VIEWPORTUniforms}, VS_POST},
+    {{"QORV_POST_PROCESS_GAUSSIAN_DUAL", nullptr, 4, UNIFORM_KIND_VIEWPORTUniforms}, VS_POST},
     {{"QORV_POST_PROCESS_BLOOM_MERGE", nullptr, 4, kBloomMergeUniforms}, VS_POST},
     {{"QORV_POST_PROCESS_BLOOM_MERGE_DESATURATION", nullptr, 4, kBloomMergeDesaturationUniforms}, VS_POST},
 };

@@ -81,6 +81,8 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     // stays without a usable context.
     using FatalErrorHook = void (*)(const char* reason);
     static FatalErrorHook SetFatalErrorHook(FatalErrorHook hook);
+    // Logs the reason and calls the hook, when one is installed.
+    static void RaiseFatalError(const char* reason);
 
     DIVAGfxDevice();
     ~DIVAGfxDevice() override;
@@ -299,6 +301,7 @@ private:
     DIVAColor* clearColorNode_ = nullptr;
 };
 
-// The texture a script argument denotes, or null. Kinds whose classes do not
-// draw yet give null.
+// The texture a script argument denotes: a texture as it is, else a new file
+// texture loaded from the argument (a path, image, data buffer or open
+// stream), or null. The caller takes the new texture over.
 GpuTexture* TextureFromLuaArg(LuaStackView& view, int index);

@@ -1,0 +1,98 @@
+#pragma once
+// The props of a layer: membership with deferred removal, culling against the
+// view, and the order in which the visible ones draw.
+//
+// The orderings work on SortRecords (a member's world bounds, its priority and
+// the member), so they never touch a prop: the collection copies its visible
+// props into records, orders them and writes the order and priorities back.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "util/AxisAlignedBox.h"
+#include "util/Matrix4x4.h"
+
+enum SortMode : uint32_t {
+    SORT_NONE,
+    SORT_ISO_SLOW,
+    SORT_ISO,
+    SORT_ISO_DBG,
+    SORT_PRIORITY_ASCENDING,
+    SORT_PRIORITY_DESCENDING,
+};
+
+struct SortRecord {
+    AxisAlignedBox bounds;
+    int32_t priority = 0;
+    const char* name = "";  // read by the SORT_ISO_DBG report only
+    void* item = nullptr;
+};
+
+// A record's box with its diagonals s = x + y and t = y - x. Axis 0-2 index
+// x, y and z.
+struct IsoSortItem {
+    float min[3];
+    float max[3];
+    float sMin, sMax;
+    float tMin, tMax;
+    uint32_t record;  // index among the records being sorted
+    uint32_t rank;    // position before the current axis sort, its tie-break
+
+    void Build(const AxisAlignedBox& box, uint32_t recordIndex);
+};
+
+// True when a must be drawn after b.
+bool inFrontOf(const IsoSortItem& a, const IsoSortItem& b);
+
+// Not stable: equal priorities come in any order.
+void SortRecordsByPriority(std::vector<SortRecord>& records, bool ascending);
+
+// The isometric orderings. Scratch memory is kept between calls; the graph's
+// edge lists hold only the edges found, and every walk uses an explicit stack,
+// so long chains and dense clusters cost neither stack depth nor n x n memory.
+class IsoSorter {
+public:
+    // Axis separation with the pairwise graph for sets no axis splits. The
+    // records end back to front with priorities 0..n-1. With a report, the
+    // overlap report, the error check and the summary (which counts
+    // memberCount props in all) are appended to it; an empty set writes none.
+    void SortIso(std::vector<SortRecord>& records, const Matrix4x4& sortMatrix, std::string* report = nullptr,
+                 uint32_t memberCount = 0);
+    // The full graph over every record, unshrunk boxes; priorities 1..n.
+    void SortIsoSlow(std::vector<SortRecord>& records, const Matrix4x4& sortMatrix);
+
+private:
+    struct AxisTask {
+        uint32_t begin, end;
+        uint8_t axis;
+        uint8_t tried;  // bit per axis already failed on this set
+    };
+    struct WalkFrame {
+        uint32_t node;
+        uint32_t nextEdge;
+    };
+
+    void BuildItems(const std::vector<SortRecord>& records, const Matrix4x4& sortMatrix, bool shrink);
+    void SeparateAlongAxes();
+    // Cuts items [begin, end), sorted along the axis, into runs; answers
+    // whether the first run holds them all. Run starts go to runStarts_.
+    bool CutRuns(uint32_t begin, uint32_t end, int axis);
+    // Orders items [begin, end) by the depth-first numbering of their graph.
+    void SortOverlappingPairwise(uint32_t begin, uint32_t end);
+    // Numbers the graph over items [begin, end) into numbers_ (1..k).
+    void AssignDepthOrder(uint32_t begin, uint32_t end);
+    void TakeItemOrder(std::vector<SortRecord>& records, int32_t firstPriority);
+    void ReportOverlaps(const std::vector<SortRecord>& records, std::string& report, uint32_t& overlaps) const;
+    uint32_t ReportOrderErrors(const std::vector<SortRecord>& records, std::string& report) const;
+
+    std::vector<IsoSortItem> items_;
+    std::vector<IsoSortItem> placed_;
+    std::vector<AxisTask> tasks_;
+    std::vector<uint32_t> runStarts_;
+    std::vector<uint32_t> edgeStart_;  // node i's list is edges_[edgeStart_[i], edgeStart_[i + 1])
+    std::vector<uint32_t> edges_;
+    std::vector<uint32_t> numbers_;  // 0 until the walk reaches the node
+    std::vector<WalkFrame> walk_;
+    std::vector<SortRecord> sorted_;
+};

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <random>
@@ -26,7 +27,7 @@ std::vector<SortRecord> TileMapScene(int count, uint32_t seed)
     const int side = int(std::sqrt(count * 0.9)) + 1;
     std::uniform_int_distribution<int> tile(0, side - 1);
     std::map<std::pair<int, int>, float> stackTops;
-    std::vector<SortRecord> records(size_t(count));
+    std::vector<SortRecord> records(static_cast<size_t>(count));
     auto set = [](SortRecord& record, float x, float w, float y, float d, float z, float h) {
         record.bounds.min = Vec3{x, y, z};
         record.bounds.max = Vec3{x + w, y + d, z + h};
@@ -191,14 +192,20 @@ void SortIso(benchmark::State& state)
             return;
         }
     }
+    // On a busy machine the mean carries other processes' time slices; the
+    // fastest sort is reported beside it.
+    double fastest = 1e30;
     for (auto _ : state) {
         state.PauseTiming();
         records = scene;
         state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
         sorter.SortIso(records, identity);
         benchmark::DoNotOptimize(records.data());
+        fastest = std::min(fastest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    state.counters["fastest_ms"] = fastest;
 }
 BENCHMARK(SortIso)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 

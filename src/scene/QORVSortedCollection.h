@@ -37,7 +37,6 @@ struct IsoSortItem {
     float sMin, sMax;
     float tMin, tMax;
     uint32_t record;  // index among the records being sorted
-    uint32_t rank;    // position before the current axis sort, its tie-break
 
     void Build(const AxisAlignedBox& box, uint32_t recordIndex);
 };
@@ -68,30 +67,44 @@ private:
         uint8_t axis;
         uint8_t tried;  // bit per axis already failed on this set
     };
+    // What an axis sort compares, in a small record of its own.
+    struct AxisKey {
+        float min, max;
+        uint32_t rank;  // position before the sort, the last tie-break
+    };
+    struct RadixWord {
+        uint64_t word;  // minimum, then the maximum's complement
+        uint32_t rank;
+    };
     struct WalkFrame {
         uint32_t node;
-        uint32_t nextEdge;
+        uint32_t nextEdge;  // index into the node's list
     };
 
     void BuildItems(const std::vector<SortRecord>& records, const Matrix4x4& sortMatrix, bool shrink);
     void SeparateAlongAxes();
+    void SortAlongAxis(uint32_t begin, uint32_t end, int axis);
+    // Orders keys_ as SortAlongAxis says; only their items are kept.
+    void RadixSortKeys();
     // Cuts items [begin, end), sorted along the axis, into runs; answers
     // whether the first run holds them all. Run starts go to runStarts_.
     bool CutRuns(uint32_t begin, uint32_t end, int axis);
     // Orders items [begin, end) by the depth-first numbering of their graph.
     void SortOverlappingPairwise(uint32_t begin, uint32_t end);
-    // Numbers the graph over items [begin, end) into numbers_ (1..k).
-    void AssignDepthOrder(uint32_t begin, uint32_t end);
-    void TakeItemOrder(std::vector<SortRecord>& records, int32_t firstPriority);
+    // Numbers the graph over the items into numbers_ (1..count).
+    void AssignDepthOrder(const IsoSortItem* items, uint32_t count);
+    void TakeOrder(std::vector<SortRecord>& records, int32_t firstPriority);
     void ReportOverlaps(const std::vector<SortRecord>& records, std::string& report, uint32_t& overlaps) const;
     uint32_t ReportOrderErrors(const std::vector<SortRecord>& records, std::string& report) const;
 
-    std::vector<IsoSortItem> items_;
-    std::vector<IsoSortItem> placed_;
+    std::vector<IsoSortItem> items_;  // in their current order
+    std::vector<IsoSortItem> spare_;
+    std::vector<AxisKey> keys_;
+    std::vector<RadixWord> words_;
+    std::vector<RadixWord> wordsSpare_;
     std::vector<AxisTask> tasks_;
     std::vector<uint32_t> runStarts_;
-    std::vector<uint32_t> edgeStart_;  // node i's list is edges_[edgeStart_[i], edgeStart_[i + 1])
-    std::vector<uint32_t> edges_;
+    std::vector<std::vector<uint32_t>> lists_;  // per node, the nodes behind it
     std::vector<uint32_t> numbers_;  // 0 until the walk reaches the node
     std::vector<WalkFrame> walk_;
     std::vector<SortRecord> sorted_;

@@ -1,9 +1,11 @@
 // The isometric orderings of QORVSortedCollection.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "scene/QORVSortedCollection.h"
 
@@ -12,27 +14,25 @@ namespace {
 constexpr uint32_t kEntered = UINT32_MAX;  // reached by the walk, not yet numbered
 constexpr int kErrorsWritten = 6;
 
-// Orders NaN after every number, so that sorting never meets an inconsistent
-// comparison; numbers compare as usual.
-bool Below(float a, float b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
+// Sizes below which a set is sorted by insertion, and from which by radix.
+constexpr uint32_t kInsertionBelow = 24;
+constexpr uint32_t kRadixFrom = 512;
 
-struct AxisOrder {
-    int axis;
-    // Minimum ascending, equal minima by maximum descending, then the order
-    // the items had.
-    bool operator()(const IsoSortItem& a, const IsoSortItem& b) const
-    {
-        if (Below(a.min[axis], b.min[axis]))
-            return true;
-        if (Below(b.min[axis], a.min[axis]))
-            return false;
-        if (Below(b.max[axis], a.max[axis]))
-            return true;
-        if (Below(a.max[axis], b.max[axis]))
-            return false;
-        return a.rank < b.rank;
-    }
-};
+// Sort keys take NaN as an infinity and -0 as 0, so that a sort never meets
+// an inconsistent comparison; numbers keep their order.
+float KeyOf(float v)
+{
+    if (std::isnan(v))
+        return std::numeric_limits<float>::infinity();
+    return v == 0.0f ? 0.0f : v;
+}
+
+// The key's bits as an unsigned number in the order of the floats.
+uint32_t OrderedBits(float key)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(key);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
 
 bool BoxesMeet(const IsoSortItem& a, const IsoSortItem& b)
 {
@@ -76,7 +76,6 @@ void IsoSortItem::Build(const AxisAlignedBox& box, uint32_t recordIndex)
     tMin = box.min.y - box.max.x;
     tMax = box.max.y - box.min.x;
     record = recordIndex;
-    rank = recordIndex;
 }
 
 bool inFrontOf(const IsoSortItem& a, const IsoSortItem& b)
@@ -135,7 +134,7 @@ void IsoSorter::SortIso(std::vector<SortRecord>& records, const Matrix4x4& sortM
         ReportOverlaps(records, *report, overlaps);
     SeparateAlongAxes();
     uint32_t errors = report ? ReportOrderErrors(records, *report) : 0;
-    TakeItemOrder(records, 0);
+    TakeOrder(records, 0);
     if (report)
         Appendf(*report, "AllProps: %d, SortedProps: %d, Overlaps: %d, Errors: %d\n", int(memberCount),
                 int(records.size()), int(overlaps), int(errors));
@@ -145,7 +144,7 @@ void IsoSorter::SortIsoSlow(std::vector<SortRecord>& records, const Matrix4x4& s
 {
     BuildItems(records, sortMatrix, false);
     SortOverlappingPairwise(0, uint32_t(items_.size()));
-    TakeItemOrder(records, 1);
+    TakeOrder(records, 1);
 }
 
 // Each set is sorted along its axis and cut into runs; runs of two or more go
@@ -160,9 +159,7 @@ void IsoSorter::SeparateAlongAxes()
     while (!tasks_.empty()) {
         AxisTask task = tasks_.back();
         tasks_.pop_back();
-        for (uint32_t i = task.begin; i < task.end; ++i)
-            items_[i].rank = i;
-        std::sort(items_.begin() + task.begin, items_.begin() + task.end, AxisOrder{task.axis});
+        SortAlongAxis(task.begin, task.end, task.axis);
         uint8_t next = uint8_t((task.axis + 1) % 3);
         if (CutRuns(task.begin, task.end, task.axis)) {
             uint8_t tried = uint8_t(task.tried | (1u << task.axis));
@@ -180,6 +177,81 @@ void IsoSorter::SeparateAlongAxes()
     }
 }
 
+// Minimum ascending, equal minima by maximum descending, then the order the
+// items had. Small sets are sorted in place by insertion; larger ones sort
+// keys (by comparison with the old position, or by a radix sort of both
+// bounds in one word), which the items then follow.
+void IsoSorter::SortAlongAxis(uint32_t begin, uint32_t end, int axis)
+{
+    const uint32_t count = end - begin;
+    IsoSortItem* items = items_.data() + begin;
+    if (count < kInsertionBelow) {
+        auto before = [axis](const IsoSortItem& a, const IsoSortItem& b) {
+            float aMin = KeyOf(a.min[axis]), bMin = KeyOf(b.min[axis]);
+            return aMin < bMin || (aMin == bMin && KeyOf(a.max[axis]) > KeyOf(b.max[axis]));
+        };
+        for (uint32_t i = 1; i < count; ++i) {
+            if (!before(items[i], items[i - 1]))
+                continue;
+            IsoSortItem item = items[i];
+            uint32_t j = i;
+            for (; j > 0 && before(item, items[j - 1]); --j)
+                items[j] = items[j - 1];
+            items[j] = item;
+        }
+        return;
+    }
+    keys_.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        keys_[i] = AxisKey{KeyOf(items[i].min[axis]), KeyOf(items[i].max[axis]), i};
+    if (count < kRadixFrom) {
+        std::sort(keys_.begin(), keys_.end(), [](const AxisKey& a, const AxisKey& b) {
+            if (a.min != b.min)
+                return a.min < b.min;
+            if (a.max != b.max)
+                return a.max > b.max;
+            return a.rank < b.rank;
+        });
+    } else {
+        RadixSortKeys();
+    }
+    spare_.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        spare_[i] = items[keys_[i].rank];
+    std::copy(spare_.begin(), spare_.end(), items);
+}
+
+// Least significant byte first; a byte that all keys share is skipped.
+void IsoSorter::RadixSortKeys()
+{
+    const uint32_t count = uint32_t(keys_.size());
+    words_.resize(count);
+    wordsSpare_.resize(count);
+    uint32_t histogram[8][256] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t word = uint64_t(OrderedBits(keys_[i].min)) << 32 | ~OrderedBits(keys_[i].max);
+        words_[i] = RadixWord{word, keys_[i].rank};
+        for (int b = 0; b < 8; ++b)
+            ++histogram[b][(word >> (8 * b)) & 0xFF];
+    }
+    for (int b = 0; b < 8; ++b) {
+        uint32_t* buckets = histogram[b];
+        if (buckets[(words_[0].word >> (8 * b)) & 0xFF] == count)
+            continue;
+        uint32_t start = 0;
+        for (int d = 0; d < 256; ++d) {
+            uint32_t n = buckets[d];
+            buckets[d] = start;
+            start += n;
+        }
+        for (const RadixWord& entry : words_)
+            wordsSpare_[buckets[(entry.word >> (8 * b)) & 0xFF]++] = entry;
+        words_.swap(wordsSpare_);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        keys_[i].rank = words_[i].rank;
+}
+
 bool IsoSorter::CutRuns(uint32_t begin, uint32_t end, int axis)
 {
     runStarts_.clear();
@@ -189,8 +261,7 @@ bool IsoSorter::CutRuns(uint32_t begin, uint32_t end, int axis)
         float first = items_[i].min[axis];
         float reach = items_[i].max[axis];
         for (++i; i < end; ++i) {
-            float m = items_[i].min[axis];
-            if (!(m == first || m < reach))
+            if (!(items_[i].min[axis] == first || items_[i].min[axis] < reach))
                 break;
             reach = std::max(reach, items_[i].max[axis]);
         }
@@ -202,31 +273,39 @@ bool IsoSorter::CutRuns(uint32_t begin, uint32_t end, int axis)
 
 void IsoSorter::SortOverlappingPairwise(uint32_t begin, uint32_t end)
 {
-    AssignDepthOrder(begin, end);
-    uint32_t count = end - begin;
-    placed_.resize(count);
+    const uint32_t count = end - begin;
+    IsoSortItem* items = items_.data() + begin;
+    AssignDepthOrder(items, count);
+    spare_.resize(count);
     for (uint32_t i = 0; i < count; ++i)
-        placed_[numbers_[i] - 1] = items_[begin + i];
-    std::copy(placed_.begin(), placed_.end(), items_.begin() + begin);
+        spare_[numbers_[i] - 1] = items[i];
+    std::copy(spare_.begin(), spare_.end(), items);
 }
 
-// Node i's list holds, in ascending order, every j that i is in front of.
-// The walk numbers a node after everything on its list, entering list entries
-// in order and testing each for a visit only when it comes up, as a recursive
-// walk would; a cycle is cut at the first node met again.
-void IsoSorter::AssignDepthOrder(uint32_t begin, uint32_t end)
+// Node i's list holds, in ascending order, every j that i is in front of;
+// each pair is looked at once, and both lists stay ascending because pairs
+// come in order of their smaller index. The walk numbers a node after
+// everything on its list, entering list entries in order and testing each for
+// a visit only when it comes up, as a recursive walk would; a cycle is cut at
+// the first node met again.
+void IsoSorter::AssignDepthOrder(const IsoSortItem* items, uint32_t count)
 {
-    uint32_t count = end - begin;
-    const IsoSortItem* items = items_.data() + begin;
-    edgeStart_.resize(count + 1);
-    edges_.clear();
+    if (lists_.size() < count)
+        lists_.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        lists_[i].clear();
     for (uint32_t i = 0; i < count; ++i) {
-        edgeStart_[i] = uint32_t(edges_.size());
-        for (uint32_t j = 0; j < count; ++j)
-            if (j != i && inFrontOf(items[i], items[j]))
-                edges_.push_back(j);
+        const IsoSortItem& a = items[i];
+        for (uint32_t j = i + 1; j < count; ++j) {
+            const IsoSortItem& b = items[j];
+            if (b.tMin >= a.tMax || a.tMin >= b.tMax)
+                continue;  // apart along y - x: neither is in front
+            if (inFrontOf(a, b))
+                lists_[i].push_back(j);
+            if (inFrontOf(b, a))
+                lists_[j].push_back(i);
+        }
     }
-    edgeStart_[count] = uint32_t(edges_.size());
 
     numbers_.assign(count, 0);
     uint32_t counter = 0;
@@ -234,14 +313,15 @@ void IsoSorter::AssignDepthOrder(uint32_t begin, uint32_t end)
         if (numbers_[root] != 0)
             continue;
         numbers_[root] = kEntered;
-        walk_.push_back({root, edgeStart_[root]});
+        walk_.push_back({root, 0});
         while (!walk_.empty()) {
             WalkFrame& frame = walk_.back();
-            if (frame.nextEdge < edgeStart_[frame.node + 1]) {
-                uint32_t behind = edges_[frame.nextEdge++];
-                if (numbers_[behind] == 0) {
-                    numbers_[behind] = kEntered;
-                    walk_.push_back({behind, edgeStart_[behind]});
+            const std::vector<uint32_t>& behind = lists_[frame.node];
+            if (frame.nextEdge < behind.size()) {
+                uint32_t next = behind[frame.nextEdge++];
+                if (numbers_[next] == 0) {
+                    numbers_[next] = kEntered;
+                    walk_.push_back({next, 0});
                 }
                 continue;
             }
@@ -251,7 +331,7 @@ void IsoSorter::AssignDepthOrder(uint32_t begin, uint32_t end)
     }
 }
 
-void IsoSorter::TakeItemOrder(std::vector<SortRecord>& records, int32_t firstPriority)
+void IsoSorter::TakeOrder(std::vector<SortRecord>& records, int32_t firstPriority)
 {
     sorted_.resize(records.size());
     for (uint32_t i = 0; i < items_.size(); ++i) {
@@ -261,6 +341,7 @@ void IsoSorter::TakeItemOrder(std::vector<SortRecord>& records, int32_t firstPri
     records.swap(sorted_);
 }
 
+// Runs before the separation, while the items are in record order.
 void IsoSorter::ReportOverlaps(const std::vector<SortRecord>& records, std::string& report, uint32_t& overlaps) const
 {
     for (uint32_t i = 1; i < items_.size(); ++i) {

@@ -305,10 +305,7 @@ int DIVAGfxDevice::setLightDirection(lua_State* L)
 {
     LuaStackView view(L);
     float direction[3] = {view.ReadFloat(1, 0.0f), view.ReadFloat(2, 0.0f), view.ReadFloat(3, 0.0f)};
-    DIVAGfxDevice* device = Device();
-    // The current shader receives it once shaders can be bound.
-    if (!std::equal(direction, direction + 3, device->lightDirection))
-        std::copy(direction, direction + 3, device->lightDirection);
+    Device()->SetLightDirection(direction);
     return 0;
 }
 
@@ -317,9 +314,7 @@ int DIVAGfxDevice::setShadowTransform(lua_State* L)
     LuaStackView view(L);
     float transform[4] = {view.ReadFloat(1, 0.0f), view.ReadFloat(2, 0.0f), view.ReadFloat(3, 0.0f),
                           view.ReadFloat(4, 0.0f)};
-    DIVAGfxDevice* device = Device();
-    if (!std::equal(transform, transform + 4, device->shadowTransform))
-        std::copy(transform, transform + 4, device->shadowTransform);
+    Device()->SetShadowTransform(transform);
     return 0;
 }
 

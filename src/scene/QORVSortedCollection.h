@@ -1,10 +1,12 @@
 #pragma once
-// The props of a layer: membership with deferred removal, culling against the
-// view, and the order in which the visible ones draw.
+// The orders in which a layer's sorted collection draws its visible props:
+// isometric, by their 3-D bounds, or by priority.
 //
 // The orderings work on SortRecords (a member's world bounds, its priority and
 // the member), so they never touch a prop: the collection copies its visible
-// props into records, orders them and writes the order and priorities back.
+// props into records, orders them and writes the order back, and for the
+// isometric modes the priorities, stored without marking the prop's
+// collections (which would make every frame sort again).
 
 #include <cstdint>
 #include <string>

@@ -57,14 +57,19 @@ void DIVAGfxDevice::SetViewRect(int32_t width, int32_t height, int32_t x, int32_
 
 // GL context --------------------------------------------------------------------
 
-void DIVAGfxDevice::Fatal(const char* reason)
+void DIVAGfxDevice::RaiseFatalError(const char* reason)
 {
     LogText(nullptr, "%s", reason);
+    if (fatalErrorHook)
+        fatalErrorHook(reason);
+}
+
+void DIVAGfxDevice::Fatal(const char* reason)
+{
     hasContext = false;
     programmable = false;
     frameBuffersSupported = false;
-    if (fatalErrorHook)
-        fatalErrorHook(reason);
+    RaiseFatalError(reason);
 }
 
 void DIVAGfxDevice::InitForContext()

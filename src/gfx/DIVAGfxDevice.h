@@ -81,6 +81,8 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     // stays without a usable context.
     using FatalErrorHook = void (*)(const char* reason);
     static FatalErrorHook SetFatalErrorHook(FatalErrorHook hook);
+    // Logs the reason and calls the hook, when one is installed.
+    static void RaiseFatalError(const char* reason);
 
     DIVAGfxDevice();
     ~DIVAGfxDevice() override;

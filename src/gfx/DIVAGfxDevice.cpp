@@ -6,6 +6,7 @@
 #include "gfx/DIVAFrameBuffer.h"
 #include "gfx/DIVAImage.h"
 #include "gfx/DIVAShaderMgr.h"
+#include "gfx/DIVATexture.h"
 #include "gfx/GpuTexture.h"
 #include "gfx/gles/QORVGL_GLES.h"
 #include "scene/DIVAColor.h"
@@ -198,9 +199,14 @@ void DIVAGfxDevice::ReadFrameIntoImage(DIVAImage& image)
 
 GpuTexture* TextureFromLuaArg(LuaStackView& view, int index)
 {
-    // Textures loaded from files, package resources and multi-textures come
-    // with their classes.
-    return view.GetObject<GpuTexture>(index, false);
+    if (GpuTexture* texture = view.GetObject<GpuTexture>(index, false))
+        return texture;
+    // Package textures and multi-textures come with their classes.
+    auto* texture = new DIVATexture;
+    if (texture->InitFromArgument(view, index))
+        return texture;
+    delete texture;
+    return nullptr;
 }
 
 namespace {

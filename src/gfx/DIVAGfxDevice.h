@@ -301,6 +301,7 @@ private:
     DIVAColor* clearColorNode_ = nullptr;
 };
 
-// The texture a script argument denotes, or null. Kinds whose classes do not
-// draw yet give null.
+// The texture a script argument denotes: a texture as it is, else a new file
+// texture loaded from the argument (a path, image, data buffer or open
+// stream), or null. The caller takes the new texture over.
 GpuTexture* TextureFromLuaArg(LuaStackView& view, int index);

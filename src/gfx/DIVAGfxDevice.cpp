@@ -101,6 +101,9 @@ void DIVAGfxDevice::InitForContext()
     maxRenderbufferSize = value;
     // Names still queued belonged to the earlier context.
     deleteQueue.clear();
+    // No program is in use in a new context: binding the shader that was
+    // current in the old one must activate it again.
+    currentShader = nullptr;
     ReloadResources();
     Registry<DIVAShaderMgr>()->CompileAll();
 }

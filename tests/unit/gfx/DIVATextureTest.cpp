@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/DIVADataBuffer.h"
+#include "gfx/BuiltinShaders.h"
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAImage.h"
 #include "gfx/DIVATexture.h"
@@ -237,8 +238,6 @@ TEST_F(DIVATextureTest, TexturesDrawnOnAQuadReadBackTheirColour)
         {"an indexed PNG as true colour", EncodePng(indexed), 12},
         {"an indexed PNG kept indexed", EncodePng(indexed4), 0},
     };
-    StrongRef<DIVAShader> shader = MakeShader(test_glsl::kPassVertex, test_glsl::kSamplerFragment);
-    shader->program.DeclareUniformInt("s", UNIFORM_SAMPLER, 1);
     for (const auto& row : rows) {
         DIVATexture texture;
         if (row.file.empty()) {
@@ -251,7 +250,7 @@ TEST_F(DIVATextureTest, TexturesDrawnOnAQuadReadBackTheirColour)
         }
         BeginFrame();
         PrintedBy([&] { EXPECT_TRUE(device->UseTexture(&texture)) << row.what; });
-        device->UseShader(shader.Get());
+        device->UseBuiltinShader(DECK2D_TEX_ONLY_SHADER);
         FullQuad();
         device->DrawPendingVertices();
         EXPECT_EQ(ReadPixel(kSurfaceSize / 2, kSurfaceSize / 2), (std::array<uint8_t, 4>{255, 0, 0, 255}))

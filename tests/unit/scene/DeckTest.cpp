@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "gfx/DIVAShaderMgr.h"
 #include "scene/DIVADeckRemapper.h"
 #include "scene/Deck.h"
 #include "support/EngineFixture.h"
@@ -227,6 +228,8 @@ TEST_F(DeckTest, BoundsDeckMeasuresButTheDeckDrawsItsOwnItems)
     ExpectBox(deck->GetItemBounds(1, nullptr), Box(0, 0, 1, 1), "own again");
 }
 
+// The deck's shader, else the built-in program of its default id; a field
+// the deck cannot fill keeps what the caller put there.
 TEST_F(DeckTest, GfxDefaultsFillOnlyWhatTheDeckHas)
 {
     StrongRef<RecordingDeck> deck(new RecordingDeck);
@@ -234,8 +237,15 @@ TEST_F(DeckTest, GfxDefaultsFillOnlyWhatTheDeckHas)
     Deck::GfxDefaults defaults;
     defaults.shader = callerShader.Get();
     deck->GetGfxDefaults(defaults);
-    EXPECT_EQ(defaults.shader, callerShader.Get());
+    DIVAShader* builtin = Registry<DIVAShaderMgr>()->GetShader(0);
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_EQ(defaults.shader, builtin);
     EXPECT_EQ(defaults.texture, nullptr);
+
+    defaults.shader = callerShader.Get();
+    deck->defaultShaderId = 45;  // no such program
+    deck->GetGfxDefaults(defaults);
+    EXPECT_EQ(defaults.shader, callerShader.Get());
 
     deck->SetShader(deckShader.Get());
     EXPECT_EQ(deckShader->StrongCount(), 2u);

@@ -1,5 +1,6 @@
 // Props in the render table drawing quad decks for real in the headless
-// context, read back as pixels after one update and one render. The frame is 16 x 16 pixels and
+// context, read back as pixels after one update and one render. Decks draw
+// with their default built-in program unless a test sets a shader. The frame is 16 x 16 pixels and
 // the projection the identity, so one world unit is 8 pixels and a new
 // sprite covers pixels 4 to 11 on both axes (rows counted from the bottom).
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gfx/DIVAGfxDevice.h"
+#include "gfx/DIVAShaderMgr.h"
 #include "gfx/GpuTexture.h"
 #include "rez/REZ.h"
 #include "support/DeviceGlTest.h"
@@ -36,7 +38,7 @@ public:
         const void* data = pixels_.data();
         const uint32_t bytes = uint32_t(pixels_.size() * 4);
         handle = QORVGL_GLES::CreateTexture(TEXTURE_FMT_RGBA8, 1, &width_, &height_, &data, &bytes);
-        QORVGL_GLES::SetSamplerState(handle, 2, 2, 1, 1);
+        QORVGL_GLES::SetSamplerState(handle, WRAP_CLAMP, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST);
     }
     void ReloadSource() override {}
 
@@ -50,22 +52,9 @@ public:
     void SetUp() override
     {
         DeviceGlTest::SetUp();
-        // Texture times vertex colour, as the decks' default program draws.
-        shader_ = MakeShader(test_glsl::kPassVertex, "uniform sampler2D s;\n"
-                                                     "varying vec2 vary_uv;\n"
-                                                     "varying vec4 vary_color;\n"
-                                                     "void main() { gl_FragColor = texture2D(s, vary_uv) * vary_color; }\n");
-        device->UseShader(shader_.Get());
         // Red, green on the top row; blue, white below.
         PublishTexture("quadrants", new PixelTexture(2, 2, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}));
         PublishTexture("white", new PixelTexture(1, 1, {0xFFFFFFFF}));
-    }
-
-    void TearDown() override
-    {
-        device->UseShader(nullptr);
-        shader_.Reset();
-        DeviceGlTest::TearDown();
     }
 
     void PublishTexture(const char* name, GpuTexture* texture)
@@ -102,9 +91,6 @@ public:
                     << ", want " << want[c];
         }
     }
-
-private:
-    StrongRef<DIVAShader> shader_;
 };
 
 }  // namespace
@@ -115,6 +101,7 @@ TEST_F(PropDrawTest, NewPropDrawsItemOneAtItsOriginWithTheDefaultState)
                 "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })",
                 {{{4, 11}, kRed}, {{11, 11}, kGreen}, {{4, 4}, kBlue}, {{11, 4}, kWhite},
                  {{3, 8}, kBlack}, {{12, 8}, kBlack}, {{8, 3}, kBlack}, {{8, 12}, kBlack}});
+    EXPECT_EQ(device->currentShader, Registry<DIVAShaderMgr>()->GetShader(0)) << "the decks' default program";
     EXPECT_FALSE(device->depthMask) << "depth mask off";
     EXPECT_EQ(device->cullMode, 0u);
     EXPECT_EQ(device->depthFunc, 0u);

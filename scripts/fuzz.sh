@@ -51,7 +51,7 @@ fuzz_one() {
   local inputs=("$corpus" "$build/fuzz-seeds/$target")
   [[ -d tests/fuzz/regressions/$target ]] && inputs+=("tests/fuzz/regressions/$target")
   "$build/tests/fuzz/corvanta_fuzz_$target" "${options[@]}" -timeout=20 -rss_limit_mb=2560 \
-    -close_fd_mask=3 -print_final_stats=1 "-artifact_prefix=$findings/$target-" "${inputs[@]}" \
+    -close_fd_mask=1 -print_final_stats=1 "-artifact_prefix=$findings/$target-" "${inputs[@]}" \
     >"$build/fuzz-logs/$target.log" 2>&1
 }
 export -f fuzz_one

@@ -1,7 +1,7 @@
 // PNG and JPEG, as two targets over the same loader: the input is the file,
-// loaded from a stream with no transform and with each transform flag. The
-// whole bitmap of a decoded image is read, and a small one that can be
-// written as PNG must load back with the same pixels.
+// loaded from a stream with no transform and with each transform flag. A
+// decoded bitmap is read to its end, and a small image that can be written
+// as PNG must load back with the same pixels.
 
 #include "core/CountedObject.h"
 #include "fuzz/FuzzSupport.h"
@@ -14,10 +14,12 @@ namespace {
 
 constexpr uint64_t kMaxRoundTripPixels = 4096;
 
-uint32_t ReadEveryPixel(const DIVAImage& image)
+// The first, middle and last rows: a bitmap smaller than its size says is
+// read past its end, and a forged size costs no more than three rows.
+uint32_t ReadEdgeRows(const DIVAImage& image)
 {
     uint32_t sum = 0;
-    for (uint32_t y = 0; y < image.Height(); ++y) {
+    for (uint32_t y : {0u, image.Height() / 2, image.Height() - 1}) {
         for (uint32_t x = 0; x < image.Width(); ++x)
             sum += image.GetColor(x, y);
     }
@@ -51,7 +53,7 @@ void Run(const uint8_t* data, size_t size)
         image->LoadFromStream(stream, transform);
         if (!image->Bitmap())
             continue;
-        ReadEveryPixel(*image.Get());
+        ReadEdgeRows(*image.Get());
         if (transform == 0)
             CheckPngRoundTrip(*image.Get());
     }

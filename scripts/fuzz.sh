@@ -51,7 +51,7 @@ fuzz_one() {
   local inputs=("$corpus" "$build/fuzz-seeds/$target")
   [[ -d tests/fuzz/regressions/$target ]] && inputs+=("tests/fuzz/regressions/$target")
   "$build/tests/fuzz/corvanta_fuzz_$target" "${options[@]}" -timeout=20 -rss_limit_mb=2560 \
-    -close_fd_mask=1 -print_final_stats=1 "-artifact_prefix=$findings/$target-" "${inputs[@]}" \
+    -close_fd_mask=3 -print_final_stats=1 "-artifact_prefix=$findings/$target-" "${inputs[@]}" \
     >"$build/fuzz-logs/$target.log" 2>&1
 }
 export -f fuzz_one
@@ -71,8 +71,8 @@ for target in $targets; do
     continue
   fi
   passed=$((passed + 1))
-  # "#123 DONE cov: 456 ft: 789 corp: 12/3456b ..."
-  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)
+  # "#123 DONE cov: 456 ft: 789 corp: 12/3456b ...", maybe after a target's own output.
+  done_line=$(grep -aoE '#[0-9]+[[:space:]]+DONE .*' "$log" | tail -n 1 || true)
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   cov=$(sed -E -n 's/.* cov: ([0-9]+).*/\1/p' <<<"$done_line")
   ft=$(sed -E -n 's/.* ft: ([0-9]+).*/\1/p' <<<"$done_line")

@@ -104,17 +104,23 @@ void RunCheckScript(const char* chunk, std::string_view argument)
     lua_rawgeti(L, LUA_REGISTRYINDEX, found->second);
     lua_pushlstring(L, argument.data(), argument.size());
     if (lua_pcall(L, 1, 0, 0) != 0) {
-        std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
-        FuzzExpect(false, "a check script raised an error");
+        const char* error = lua_tostring(L, -1);
+        FuzzExpect(false, (std::string("a check script raised an error: ") + (error ? error : "?")).c_str());
     }
     lua_settop(L, top);
 }
+
+// libFuzzer may close stderr; the sanitizers' report stream stays open.
+extern "C" __attribute__((weak)) void __sanitizer_report_error_summary(const char* summary);
 
 void FuzzExpect(bool holds, const char* what)
 {
     if (holds)
         return;
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    const std::string message = std::string("fuzz check failed: ") + what;
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (__sanitizer_report_error_summary)
+        __sanitizer_report_error_summary(message.c_str());
     std::abort();
 }
 

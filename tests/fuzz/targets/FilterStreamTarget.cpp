@@ -20,8 +20,10 @@
 
 namespace {
 
-// Deflate reaches about 1000:1; reading stops here.
-constexpr size_t kReadLimit = 8 << 20;
+// Deflate reaches about 1000:1; reading stops here, and output beyond the
+// seek limit is not read again after seeks (each backward one inflates anew).
+constexpr size_t kReadLimit = 4 << 20;
+constexpr size_t kSeekLimit = 256 << 10;
 
 std::string ReadWhole(StreamBase& stream)
 {
@@ -90,7 +92,7 @@ void RunInflate(const uint8_t* data, size_t size)
     const std::string whole = ReadWhole(stream);
     if (complete)
         FuzzExpect(whole == expected, "the inflate stream differs from zlib");
-    if (whole.size() < kReadLimit)
+    if (whole.size() < kSeekLimit)
         ReadAfterSeeks(stream, whole);
     stream.Close();
 

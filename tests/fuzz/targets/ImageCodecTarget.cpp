@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint64_t kMaxRoundTripPixels = 4096;
+constexpr uint64_t kMaxTransformedPixels = 1 << 20;
 
 // The first, middle and last rows: a bitmap smaller than its size says is
 // read past its end, and a forged size costs no more than three rows.
@@ -56,6 +57,9 @@ void Run(const uint8_t* data, size_t size)
         ReadEdgeRows(*image.Get());
         if (transform == 0)
             CheckPngRoundTrip(*image.Get());
+        // A forged size costs a large decode: once is enough.
+        if (uint64_t(image->Width()) * image->Height() > kMaxTransformedPixels)
+            break;
     }
 }
 

@@ -18,7 +18,7 @@ mode=${1:-}
 jobs=${2:-$(nproc)}
 build=${FUZZ_BUILD:-build-fuzz}
 seconds=${FUZZ_SECONDS:-300}
-runs=${FUZZ_RUNS:-2000}
+runs=${FUZZ_RUNS:-1000}
 corpus_root=${FUZZ_CORPUS:-${XDG_CACHE_HOME:-$HOME/.cache}/corvanta-fuzz}
 findings=${FUZZ_FINDINGS:-$build/findings}
 

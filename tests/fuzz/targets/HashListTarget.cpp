@@ -32,10 +32,11 @@ const std::string& Folder()
 void Run(const uint8_t* data, size_t size)
 {
     FuzzEngineState();
+    const std::string& folder = Folder();
     WriteFuzzFile("hashes/hashes.dat", data, size);
     VirtualFileSystem& vfs = VirtualFileSystem::Instance();
     const std::string saved = vfs.GetWorkingDirectory();
-    vfs.SetWorkingDirectory(Folder().c_str());
+    vfs.SetWorkingDirectory(folder.c_str());
     Registry<DIVAEnvironment>()->VerifyDataHashes();
     vfs.SetWorkingDirectory(saved.c_str());
 }
@@ -58,7 +59,9 @@ std::string Record(const std::string& name, const std::string& contents)
 
 std::vector<FuzzSeed> Seeds()
 {
-    const std::string good = Record("a.txt", "abc") + Record("sub/blob.bin", std::string(3000, 'Z'));
+    std::string good;
+    for (const auto& [name, contents] : kListed)
+        good += Record(name, contents);
     return {
         {"all-match", BytesOf(good)},
         {"changed-and-missing", BytesOf(Record("a.txt", "abd") + Record("gone.txt", "x"))},

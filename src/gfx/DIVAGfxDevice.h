@@ -6,12 +6,14 @@
 // batch is full, and when a variable-length primitive ends.
 //
 // Invariant: every cached value equals what GL holds, and every texture and
-// vertex format the device remembers is alive (they forget themselves here
-// when they die); the clear-colour node is held.
+// vertex format the device remembers is alive, and so is the current shader
+// (they forget themselves here when they die); the clear-colour node is held.
 //
 // Files: DIVAGfxDevice.cpp (object, context, resources, grabs, script face),
 // _state.cpp (setters, colours, clearing), _batch.cpp (batch, primitives,
-// binding), _space.cpp (matrices, viewport, scissor, frame buffers).
+// binding), _space.cpp (matrices, viewport, scissor, frame buffers),
+// _shaders.cpp (shader binding, uniform upload, hand-offs to the current
+// shader).
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +81,8 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     // stays without a usable context.
     using FatalErrorHook = void (*)(const char* reason);
     static FatalErrorHook SetFatalErrorHook(FatalErrorHook hook);
+    // Logs the reason and calls the hook, when one is installed.
+    static void RaiseFatalError(const char* reason);
 
     DIVAGfxDevice();
     ~DIVAGfxDevice() override;
@@ -120,7 +124,8 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     void UseVertexFormat(const DIVAVertexFormat* format, const VertexSource& source);
     void SetupTriangleDrawing();
     // A resource about to lose its GL object, or to die: vertices drawn with
-    // it are flushed first and no texture unit keeps it.
+    // it are flushed first and neither a texture unit nor the current shader
+    // keeps it.
     void ReleaseBinding(const GpuResource* resource);
     // A vertex format that is going away.
     void ForgetVertexFormat(const DIVAVertexFormat* format);
@@ -138,8 +143,15 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     void EmitVertexPosition(float x, float y, float z);
     void EmitDrawColor();
     bool DrawPendingVertices();
-    // The current shader's uniform upload; no shader is ever current yet.
-    void UploadDirtyUniforms() { uniformsDirty = false; }
+    // Uploads the current shader's changed uniforms before the next vertex.
+    void UploadDirtyUniforms();
+
+    // Shaders. Binding pushes every semantic uniform but the draw colour,
+    // which a program receives only while it is current.
+    void UseShader(DIVAShader* shader);
+    void UseBuiltinShader(uint32_t id);
+    void SetLightDirection(const float (&direction)[3]);
+    void SetShadowTransform(const float (&transform)[4]);
 
     // Matrices.
     void StoreVertexMatrix(uint32_t stage, const Matrix4x4& matrix);
@@ -277,6 +289,8 @@ private:
     void StoreTextureUvMatrix(uint32_t unit, const GpuTexture* texture);
     void RecomputeUnitMatrix(uint32_t unit);
     void ResetBatch();
+    // The unit's UV matrix to the current shader; units 4 and up have none.
+    void HandUvMatrixToShader(uint32_t unit);
     void BindWindowFrameBuffer();
     void Fatal(const char* reason);
 
@@ -287,6 +301,7 @@ private:
     DIVAColor* clearColorNode_ = nullptr;
 };
 
-// The texture a script argument denotes, or null. Kinds whose classes do not
-// draw yet give null.
+// The texture a script argument denotes: a texture as it is, else a new file
+// texture loaded from the argument (a path, image, data buffer or open
+// stream), or null. The caller takes the new texture over.
 GpuTexture* TextureFromLuaArg(LuaStackView& view, int index);

@@ -5,6 +5,7 @@
 
 #include "core/GlobalsRegistry.h"
 #include "gfx/DIVAGfxDevice.h"
+#include "gfx/DIVAShader.h"
 #include "gfx/GpuTexture.h"
 #include "gfx/VertexFormatPresets.h"
 #include "util/Log.h"
@@ -235,6 +236,7 @@ void DIVAGfxDevice::StoreTextureUvMatrix(uint32_t unit, const GpuTexture* textur
         return;
     uvUnits[unit].textureMatrix = matrix;
     RecomputeUnitMatrix(unit);
+    HandUvMatrixToShader(unit);
 }
 
 void DIVAGfxDevice::StoreUVMatrix(const Matrix4x4& matrix)
@@ -243,6 +245,7 @@ void DIVAGfxDevice::StoreUVMatrix(const Matrix4x4& matrix)
         return;
     uvUnits[0].userMatrix = matrix;
     RecomputeUnitMatrix(0);
+    HandUvMatrixToShader(0);
 }
 
 bool DIVAGfxDevice::UnbindTextures()
@@ -322,5 +325,11 @@ void DIVAGfxDevice::ReleaseBinding(const GpuResource* resource)
         if (verticesPending && hasContext)
             DrawPendingVertices();
         textureUnits[unit] = nullptr;
+    }
+    if (currentShader && static_cast<const GpuResource*>(currentShader) == resource) {
+        // Pending vertices were written for this program.
+        if (verticesPending && hasContext)
+            DrawPendingVertices();
+        currentShader = nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include "core/QORVProfiler.h"
 #include "gfx/DIVAFrameBuffer.h"
 #include "gfx/DIVAGfxDevice.h"
+#include "gfx/DIVAShader.h"
 #include "scene/DIVAViewport.h"
 
 namespace {
@@ -42,14 +43,20 @@ void SortRect(const float rect[4], float sorted[4])
 
 void DIVAGfxDevice::StoreVertexMatrix(uint32_t stage, const Matrix4x4& matrix)
 {
-    if (stage >= MATRIX_STAGE_COUNT || Matrix4x4::CompareBytes(matrix, vertexMatrices[stage]))
+    if (stage >= MATRIX_STAGE_COUNT)
         return;
-    vertexMatrices[stage] = matrix;
-    if (stage < cpuStageCount) {
-        for (uint32_t k = 0; k <= stage; ++k)
-            partialValid[k] = false;
-        RebuildCpuTransform();
+    if (!Matrix4x4::CompareBytes(matrix, vertexMatrices[stage])) {
+        vertexMatrices[stage] = matrix;
+        if (stage < cpuStageCount) {
+            for (uint32_t k = 0; k <= stage; ++k)
+                partialValid[k] = false;
+            RebuildCpuTransform();
+        }
     }
+    // Unchanged values cost the program one comparison each.
+    if (currentShader)
+        currentShader->program.SetMatrixUniforms(vertexMatrices[MATRIX_WORLD], vertexMatrices[MATRIX_VIEW],
+                                                 vertexMatrices[MATRIX_PROJECTION]);
 }
 
 void DIVAGfxDevice::SetCpuTransformStages(uint32_t count)

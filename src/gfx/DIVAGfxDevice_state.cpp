@@ -3,6 +3,7 @@
 
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAImage.h"
+#include "gfx/DIVAShader.h"
 #include "gfx/GpuTexture.h"
 #include "scene/DIVAColor.h"
 #include "util/Color.h"
@@ -171,6 +172,8 @@ void DIVAGfxDevice::RecomputeDrawColor()
     for (int i = 0; i < 4; ++i)
         drawColor[i] = penColor[i] * ambientColor[i];
     packedDrawColor = PackColor(drawColor);
+    if (currentShader)
+        currentShader->program.SetUniformByKind(UNIFORM_KIND_DRAW_COLOR, drawColor);
 }
 
 void DIVAGfxDevice::SetClearColorNode(DIVAColor* node)

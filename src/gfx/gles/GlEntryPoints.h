@@ -15,11 +15,11 @@
     X(DeleteRenderbuffers) X(DeleteShader) X(DeleteTextures) X(DepthFunc) X(DepthMask) X(Disable)           \
     X(DisableVertexAttribArray) X(DrawArrays) X(DrawElements) X(Enable) X(EnableVertexAttribArray)          \
     X(FramebufferRenderbuffer) X(FramebufferTexture2D) X(FrontFace) X(GenBuffers) X(GenFramebuffers)        \
-    X(GenRenderbuffers) X(GenTextures) X(GetAttribLocation) X(GetError) X(GetIntegerv)                      \
+    X(GenRenderbuffers) X(GenTextures) X(GetActiveUniform) X(GetAttribLocation) X(GetError) X(GetIntegerv)  \
     X(GetProgramInfoLog) X(GetProgramiv) X(GetShaderInfoLog) X(GetShaderiv) X(GetString)                    \
     X(GetUniformLocation) X(LineWidth) X(LinkProgram) X(PixelStorei) X(ReadPixels)                          \
     X(RenderbufferStorageMultisample) X(Scissor) X(ShaderSource) X(StencilFunc) X(StencilMask)             \
-    X(StencilOp) X(TexParameteri) X(TexStorage2D) X(TexSubImage2D) X(Uniform1fv) X(Uniform1i)               \
+    X(StencilOp) X(TexParameteri) X(TexStorage2D) X(TexSubImage2D) X(Uniform1f) X(Uniform1fv) X(Uniform1i)  \
     X(Uniform1iv) X(Uniform2fv) X(Uniform3fv) X(Uniform4fv) X(UniformMatrix3fv) X(UniformMatrix4fv)         \
     X(UseProgram) X(VertexAttribPointer) X(Viewport)
 

@@ -16,31 +16,13 @@
 #include "gfx/VertexFormatPresets.h"
 #include "scene/DIVAColor.h"
 #include "support/GlCallRecorder.h"
-#include "support/GlTest.h"
+#include "support/DeviceGlTest.h"
 #include "support/EngineFixture.h"
 #include "support/StdoutCapture.h"
 
 namespace {
 
 constexpr uint32_t kSize = GlTest::kSurfaceSize;
-
-// A texture of one RGBA pixel colour, created through the GL layer.
-class SolidTexture : public GpuTexture {
-public:
-    explicit SolidTexture(uint32_t rgba = 0xFFFFFFFF) : rgba_(rgba) {}
-    bool CanRecreate() override { return true; }
-    void CreateGpuObject() override
-    {
-        uint32_t one = 1, bytes = 4;
-        const void* data = &rgba_;
-        handle = QORVGL_GLES::CreateTexture(TEXTURE_FMT_RGBA8, 1, &one, &one, &data, &bytes);
-    }
-    void ReloadSource() override { ++reloads; }
-    int reloads = 0;
-
-private:
-    uint32_t rgba_;
-};
 
 // A frame buffer with a real render target of the surface's size.
 class TargetFrameBuffer : public DIVAFrameBuffer {
@@ -84,23 +66,14 @@ GLuint CompileProgram()
     return program;
 }
 
-class GfxDeviceTest : public GlTest {
+class GfxDeviceTest : public DeviceGlTest {
 public:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        device = Registry<DIVAGfxDevice>();
-        device->SetViewRect(kSize, kSize, 0, 0);
-        device->InitForContext();
-    }
-
     void TearDown() override
     {
         device->DrawPendingVertices();
-        device->UnbindTextures();
         if (program_)
             gl.DeleteProgram(program_);
-        GlTest::TearDown();
+        DeviceGlTest::TearDown();
     }
 
     void UseProgram()
@@ -109,16 +82,6 @@ public:
             program_ = CompileProgram();
         gl.UseProgram(program_);
     }
-
-    // A quad in clip space from (x0, y0) to (x1, y1).
-    void Quad(float x0, float y0, float x1, float y1)
-    {
-        float positions[4][4] = {{x0, y0, 0, 1}, {x1, y0, 0, 1}, {x1, y1, 0, 1}, {x0, y1, 0, 1}};
-        float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        device->EmitQuad(positions, uvs);
-    }
-
-    void FullQuad() { Quad(-1, -1, 1, 1); }
 
     // Counts of the glDrawArrays calls recorded, in order.
     static std::vector<double> DrawCounts(const GlCallRecorder& recorder)
@@ -137,8 +100,6 @@ public:
             names.push_back(call.name);
         return names;
     }
-
-    DIVAGfxDevice* device = nullptr;
 
 private:
     GLuint program_ = 0;
@@ -773,7 +734,7 @@ TEST_F(GfxDeviceNoContextTest, ClassFunctionsSetClearingAndPen)
                   "assert(DIVAGfxDevice.getMaxTextureUnits() == 0)\n"
                   "assert(DIVAGfxDevice.isProgrammable() == false)\n"
                   "assert(DIVAGfxDevice.getMaxSampleCount() == 0)\n"
-                  "assert(DIVAGfxDevice.affirmTexture('missing.png') == nil)\n"
+                  "assert(DIVAGfxDevice.affirmTexture('missing.png'):getSize() == 0)\n"
                   "DIVAGfxDevice.setLightDirection(0, 0, 1)\n"
                   "DIVAGfxDevice.setShadowTransform(1, 2, 3, 4)\n"
                   "DIVAGfxDevice.setPointSize(3)"),

@@ -1,10 +1,9 @@
 // File textures in the headless context: PNG and JPEG files, images, data
-// buffers and streams, "QTX2" containers and PVR files built here, the file
+// buffers and streams, "QTX2" containers and PVR files (support/), the file
 // path's serialisation and the device's texture arguments.
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,60 +16,11 @@
 #include "support/DeviceGlTest.h"
 #include "support/ImageFixtures.h"
 #include "support/StdoutCapture.h"
+#include "support/TextureContainers.h"
 #include "support/TempDir.h"
 #include "vfs/VirtualFileSystem.h"
 
 namespace {
-
-void PutLE32(Bytes& bytes, uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(uint8_t(value >> shift));
-}
-
-void PokeLE32(Bytes& bytes, size_t offset, uint32_t value)
-{
-    for (int k = 0; k < 4; ++k)
-        bytes[offset + k] = uint8_t(value >> (8 * k));
-}
-
-// A "QTX2" container of RGBA levels, level i a w x h block of one colour.
-struct ContainerLevel {
-    uint32_t width, height, rgba;
-};
-
-Bytes Qtx2(const std::vector<ContainerLevel>& levels, uint32_t glFormat = 0x8058)
-{
-    Bytes bytes = {'Q', 'T', 'X', '2'};
-    PutLE32(bytes, 0);
-    PutLE32(bytes, glFormat);
-    PutLE32(bytes, uint32_t(levels.size()));
-    PutLE32(bytes, 0);
-    PutLE32(bytes, 0);  // total, below
-    for (const ContainerLevel& level : levels) {
-        PutLE32(bytes, level.width);
-        PutLE32(bytes, level.height);
-        PutLE32(bytes, level.width * level.height * 4);
-    }
-    for (const ContainerLevel& level : levels)
-        for (uint32_t i = 0; i < level.width * level.height; ++i)
-            PutLE32(bytes, level.rgba);
-    PokeLE32(bytes, 20, uint32_t(bytes.size()));
-    return bytes;
-}
-
-// A legacy PVR file: 52-byte header, then `dataBytes` bytes.
-Bytes Pvr(uint32_t width, uint32_t height, uint32_t dataBytes, uint32_t declaredBytes)
-{
-    Bytes bytes(52 + dataBytes, 0x5A);
-    std::memset(bytes.data(), 0, 52);
-    PokeLE32(bytes, 0, 52);
-    PokeLE32(bytes, 4, height);
-    PokeLE32(bytes, 8, width);
-    PokeLE32(bytes, 20, declaredBytes);
-    std::memcpy(bytes.data() + 44, "PVR!", 4);
-    return bytes;
-}
 
 class DIVATextureTest : public DeviceGlTest {
 public:

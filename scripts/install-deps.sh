@@ -13,6 +13,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   xvfb xauth gettext zip unzip
+  clang libclang-rt-14-dev
 )
 
 missing=()

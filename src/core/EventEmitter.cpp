@@ -24,7 +24,8 @@ void EventEmitter::StoreListener(LuaStackView& view, int index)
 bool EventEmitter::PushListener(uint32_t eventId, LuaStackView& view, bool withSelf)
 {
     lua_State* L = view.State();
-    if (!LoadListenerTable(view))
+    // Actions still running when the engine shuts down stop after Lua closed.
+    if (!L || !LoadListenerTable(view))
         return false;
     if (!view.PushIndexedIfType(int(eventId), LUA_TFUNCTION)) {
         lua_pop(L, 1);

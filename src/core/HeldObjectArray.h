@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/DIVALuaObject.h"
+#include "core/RetainedRef.h"
 #include "util/DynArray.h"
 
 template <class T>
@@ -38,11 +39,7 @@ public:
     {
         if (index >= items_.Count())
             return false;
-        if (items_[index] == object)
-            return true;
-        owner_.HoldObject(object);
-        Release(index);
-        items_[index] = object;
+        RetainedRef<T>::Set(items_[index], owner_, object);
         return true;
     }
 

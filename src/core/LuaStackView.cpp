@@ -199,15 +199,6 @@ uint32_t LuaStackView::ReadUInt32Field(const char* name, uint32_t def) const
     return value;
 }
 
-// The returned text stays valid while the table on top holds the field.
-const char* LuaStackView::ReadFilenameField(const char* def) const
-{
-    lua_getfield(L_, -1, "mFilename");
-    const char* name = lua_type(L_, -1) == LUA_TSTRING ? lua_tostring(L_, -1) : def;
-    lua_pop(L_, 1);
-    return name;
-}
-
 int32_t LuaStackView::ReadInt32Field(const char* name, int32_t def) const
 {
     if (!lua_istable(L_, -1))
@@ -216,6 +207,15 @@ int32_t LuaStackView::ReadInt32Field(const char* name, int32_t def) const
     const int32_t value = ReadInt32(-1, def);
     lua_pop(L_, 1);
     return value;
+}
+
+// The returned text stays valid while the table on top holds the field.
+const char* LuaStackView::ReadFilenameField(const char* def) const
+{
+    lua_getfield(L_, -1, "mFilename");
+    const char* name = lua_type(L_, -1) == LUA_TSTRING ? lua_tostring(L_, -1) : def;
+    lua_pop(L_, 1);
+    return name;
 }
 
 bool LuaStackView::PushIndexedIfType(int key, int type)

@@ -94,9 +94,9 @@ public:
     // is no table or the field no number.
     float ReadFloatField(const char* name, float def) const;
     uint32_t ReadUInt32Field(const char* name, uint32_t def) const;
+    int32_t ReadInt32Field(const char* name, int32_t def) const;
     const char* ReadFilenameField(const char* def) const;
     bool PushIndexedIfType(int key, int type);
-    int32_t ReadInt32Field(const char* name, int32_t def) const;
 
     void PushCString(const char* text);
     void PushFloat(float value) { lua_pushnumber(L_, value); }

@@ -80,11 +80,9 @@ const char* FileNamePart(const char* path)
     return slash ? slash + 1 : path;
 }
 
-uint32_t LuaThreadId(lua_State* thread) { return uint32_t(reinterpret_cast<uintptr_t>(thread)); }
-
 uint32_t CoroutineArgumentId(lua_State* L)
 {
-    return lua_type(L, 1) == LUA_TTHREAD ? LuaThreadId(lua_tothread(L, 1)) : 0;
+    return lua_type(L, 1) == LUA_TTHREAD ? QORVProfiler::LuaThreadId(lua_tothread(L, 1)) : 0;
 }
 
 QORVProfiler* Profiler() { return RegistryHas<QORVProfiler>() ? Registry<QORVProfiler>() : nullptr; }
@@ -243,6 +241,10 @@ void QORVProfiler::CoroutineDestroyed(uint32_t threadId)
     WriteStateEvent("LIVE", 'E', threadId);
 }
 
+void QORVProfiler::CoroutineResuming(uint32_t threadId) { WriteStateEvent("PAUSED", 'E', threadId); }
+
+void QORVProfiler::CoroutinePaused(uint32_t threadId) { WriteStateEvent("PAUSED", 'B', threadId); }
+
 // Native scopes ----------------------------------------------------------------------
 
 ProfileScope::ProfileScope(QORVProfiler* profiler, const char* name, const char* path, uint32_t line)
@@ -316,14 +318,14 @@ int QORVProfiler::Pop(lua_State* L)
 int QORVProfiler::co_pause(lua_State* L)
 {
     if (QORVProfiler* profiler = Profiler())
-        profiler->WriteStateEvent("PAUSED", 'B', CoroutineArgumentId(L));
+        profiler->CoroutinePaused(CoroutineArgumentId(L));
     return 0;
 }
 
 int QORVProfiler::co_resume(lua_State* L)
 {
     if (QORVProfiler* profiler = Profiler())
-        profiler->WriteStateEvent("PAUSED", 'E', CoroutineArgumentId(L));
+        profiler->CoroutineResuming(CoroutineArgumentId(L));
     return 0;
 }
 

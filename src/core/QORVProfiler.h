@@ -80,6 +80,12 @@ class QORVProfiler : public virtual DIVALuaObject {
     void LeaveScope(uint32_t index);
     void CoroutineCreated(uint32_t threadId);
     void CoroutineDestroyed(uint32_t threadId);
+    // A coroutine's resumption: its "PAUSED" state ends before it and begins
+    // again after it.
+    void CoroutineResuming(uint32_t threadId);
+    void CoroutinePaused(uint32_t threadId);
+    // The id a Lua thread has in coroutine events and script scopes.
+    static uint32_t LuaThreadId(lua_State* thread) { return uint32_t(reinterpret_cast<uintptr_t>(thread)); }
 
     void PublishScriptConstants(LuaStackView& view) override;
 

@@ -112,6 +112,10 @@ public:
     static void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize);
     static int OnPanic(lua_State* L);
 
+    // Hands a script error to the host print callback with the state it was
+    // raised in, then to the script traceback function, once.
+    static void ReportError(const char* message, lua_State* reported);
+
     // Functions of the module "diva".
     static int traceback(lua_State* L);
     static int debugCall(lua_State* L);

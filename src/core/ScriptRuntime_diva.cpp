@@ -59,8 +59,12 @@ int ScriptRuntime::traceback(lua_State* L)
     const char* message = nullptr;
     if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER)
         message = lua_tostring(L, 1);
-    lua_State* reported = lua_type(L, 2) == LUA_TTHREAD ? lua_tothread(L, 2) : L;
+    ReportError(message, lua_type(L, 2) == LUA_TTHREAD ? lua_tothread(L, 2) : L);
+    return 0;
+}
 
+void ScriptRuntime::ReportError(const char* message, lua_State* reported)
+{
     if (HasHostPrint()) {
         CallHostPrint(message ? message : "", reported, 0);
     } else {
@@ -68,9 +72,9 @@ int ScriptRuntime::traceback(lua_State* L)
         LuaStackView(reported).WriteTraceback(nullptr, 1);
     }
 
-    ScriptRuntime* runtime = Registry<ScriptRuntime>();
+    ScriptRuntime* runtime = RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr;
     // A script traceback that fails itself must not be called again for its own error.
-    if (runtime && runtime->scriptTraceback_.IsSet() && !runtime->inScriptTraceback_) {
+    if (runtime && runtime->scriptTraceback_.IsSet() && !runtime->inScriptTraceback_ && lua_checkstack(reported, 2)) {
         LuaStackView view(reported);
         runtime->inScriptTraceback_ = true;
         if (runtime->scriptTraceback_.PushValue(view)) {
@@ -84,7 +88,6 @@ int ScriptRuntime::traceback(lua_State* L)
         }
         runtime->inScriptTraceback_ = false;
     }
-    return 0;
 }
 
 int ScriptRuntime::debugCall(lua_State* L)

@@ -6,6 +6,7 @@
 #include "gfx/DIVAFrameBuffer.h"
 #include "gfx/DIVAImage.h"
 #include "gfx/DIVAShaderMgr.h"
+#include "gfx/DIVATexture.h"
 #include "gfx/GpuTexture.h"
 #include "gfx/gles/QORVGL_GLES.h"
 #include "scene/DIVAColor.h"
@@ -57,14 +58,19 @@ void DIVAGfxDevice::SetViewRect(int32_t width, int32_t height, int32_t x, int32_
 
 // GL context --------------------------------------------------------------------
 
-void DIVAGfxDevice::Fatal(const char* reason)
+void DIVAGfxDevice::RaiseFatalError(const char* reason)
 {
     LogText(nullptr, "%s", reason);
+    if (fatalErrorHook)
+        fatalErrorHook(reason);
+}
+
+void DIVAGfxDevice::Fatal(const char* reason)
+{
     hasContext = false;
     programmable = false;
     frameBuffersSupported = false;
-    if (fatalErrorHook)
-        fatalErrorHook(reason);
+    RaiseFatalError(reason);
 }
 
 void DIVAGfxDevice::InitForContext()
@@ -95,6 +101,9 @@ void DIVAGfxDevice::InitForContext()
     maxRenderbufferSize = value;
     // Names still queued belonged to the earlier context.
     deleteQueue.clear();
+    // No program is in use in a new context: binding the shader that was
+    // current in the old one must activate it again.
+    currentShader = nullptr;
     ReloadResources();
     Registry<DIVAShaderMgr>()->CompileAll();
 }
@@ -193,9 +202,14 @@ void DIVAGfxDevice::ReadFrameIntoImage(DIVAImage& image)
 
 GpuTexture* TextureFromLuaArg(LuaStackView& view, int index)
 {
-    // Textures loaded from files, package resources and multi-textures come
-    // with their classes.
-    return view.GetObject<GpuTexture>(index, false);
+    if (GpuTexture* texture = view.GetObject<GpuTexture>(index, false))
+        return texture;
+    // Package textures and multi-textures come with their classes.
+    auto* texture = new DIVATexture;
+    if (texture->InitFromArgument(view, index))
+        return texture;
+    delete texture;
+    return nullptr;
 }
 
 namespace {

@@ -21,6 +21,7 @@
 
 #include "core/EventEmitter.h"
 #include "core/ScriptBinding.h"
+#include "gfx/BlendFactors.h"
 #include "gfx/DIVAVertexFormat.h"
 #include "gfx/gles/GlEntryPoints.h"
 #include "util/IntrusiveList.h"
@@ -34,17 +35,6 @@ class DIVAMultiTexture;
 class DIVAShader;
 class GpuResource;
 class GpuTexture;
-
-struct BlendFactors {
-    uint32_t source = GL_ONE;
-    uint32_t destination = GL_ONE_MINUS_SRC_ALPHA;
-
-    enum : uint32_t { BLEND_NORMAL = 0, BLEND_ADD = 1, BLEND_MULTIPLY = 2 };
-
-    // Other modes leave the factors as they are.
-    void SetPreset(uint32_t mode);
-    bool operator==(const BlendFactors& other) const = default;
-};
 
 struct PendingGlDelete {
     uint32_t name;
@@ -81,6 +71,8 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     // stays without a usable context.
     using FatalErrorHook = void (*)(const char* reason);
     static FatalErrorHook SetFatalErrorHook(FatalErrorHook hook);
+    // Logs the reason and calls the hook, when one is installed.
+    static void RaiseFatalError(const char* reason);
 
     DIVAGfxDevice();
     ~DIVAGfxDevice() override;
@@ -299,6 +291,7 @@ private:
     DIVAColor* clearColorNode_ = nullptr;
 };
 
-// The texture a script argument denotes, or null. Kinds whose classes do not
-// draw yet give null.
+// The texture a script argument denotes: a texture as it is, else a new file
+// texture loaded from the argument (a path, image, data buffer or open
+// stream), or null. The caller takes the new texture over.
 GpuTexture* TextureFromLuaArg(LuaStackView& view, int index);

@@ -350,7 +350,8 @@ Outcome PngDecoder::ReadBuffered(uint32_t width, uint32_t height, uint32_t passe
     rows = static_cast<uint8_t*>(std::calloc(whole ? height : 1, rowBytes));
     if (!rows)
         png_error(png, "no memory for the rows");
-    bool premultiply = (transform & DIVAImage::PREMULTIPLY_ALPHA) != 0;
+    // Indexed rows hold indices: their palette was premultiplied instead.
+    bool premultiply = kind == RowKind::Colors && (transform & DIVAImage::PREMULTIPLY_ALPHA) != 0;
     auto convert = [&](uint32_t y, const uint8_t* row) {
         if (kind == RowKind::Nibbles)
             PackNibbles(image.Row(y), row, width);

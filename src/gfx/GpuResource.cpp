@@ -68,6 +68,18 @@ void GpuResource::ReleaseAll()
     state = STATE_RELEASED;
 }
 
+void GpuResource::Invalidate()
+{
+    if (state == STATE_FAILED)
+        return;
+    if (state == STATE_READY) {
+        DeleteWithDevice();
+        ForgetGpuObject();
+    }
+    ReloadSource();
+    state = STATE_PENDING;
+}
+
 bool GpuResource::TryEvict(uint32_t age)
 {
     if (state != STATE_READY)

@@ -41,6 +41,10 @@ public:
     // no context or the object cannot be had.
     bool Activate();
     void ReleaseAll();
+    // A loader changed the source: a Failed resource stays so; a Ready one
+    // gives up its GL object; then the source is reloaded and the resource
+    // waits for its next activation.
+    void Invalidate();
     // Drops the GL object when it was not bound within `age` frames and can
     // be recreated; it comes back at the next activation.
     bool TryEvict(uint32_t age);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/GlobalsRegistry.h"
+#include "gfx/BuiltinShaders.h"
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/gles/GlEntryPoints.h"
 #include "util/Log.h"
@@ -56,23 +57,6 @@ void ToWords(const float* values, uint32_t (&words)[N])
 {
     std::memcpy(words, values, N * 4);
 }
-
-struct LayoutAttribute {
-    uint32_t count;
-    const char* names[6];
-};
-
-// Index i of a layout binds names[i]; the vertex-format presets of the same
-// numbers place their attributes at those indices.
-constexpr LayoutAttribute kLayouts[SHADER_LAYOUT_COUNT] = {
-    {2, {"attr_position", "attr_color"}},
-    {3, {"attr_position", "attr_uv", "attr_color"}},
-    {5, {"attr_position", "attr_normal", "attr_uv", "attr_colorm", "attr_colora"}},
-    {6, {"attr_position", "attr_uv", "attr_color", "attr_f", "attr_colorm", "attr_colora"}},
-    {2, {"attr_position", "attr_uv"}},
-    {3, {"attr_position0", "attr_position1", "attr_uv"}},
-    {6, {"attr_position", "attr_color", "attr_fillInfo", "attr_fillType", "attr_filterType", "attr_filterInfo"}},
-};
 
 DIVAGfxDevice* Device()
 {
@@ -213,9 +197,8 @@ void ShaderProgram::AddAttribute(const char* name, uint32_t index)
 
 void ShaderProgram::AddLayoutAttributes(uint32_t layout)
 {
-    const LayoutAttribute& entry = kLayouts[layout < SHADER_LAYOUT_COUNT ? layout : 0];
-    for (uint32_t i = 0; i < entry.count; ++i)
-        AddAttribute(entry.names[i], i);
+    for (const ShaderAttribute& attribute : ShaderLayoutAttributes(layout))
+        AddAttribute(attribute.name, attribute.index);
 }
 
 ShaderUniform& ShaderProgram::Declare(const char* name, uint32_t kind)

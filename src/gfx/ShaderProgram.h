@@ -71,10 +71,6 @@ enum : uint32_t {
     UNIFORM_KIND_UV_MATRIX_0 = UniformKind(SEMANTIC_UV_MATRIX_0, UNIFORM_MAT4),                      // 0x100007
 };
 
-// Vertex attribute layouts: layout i names the attributes of vertex-format
-// preset i at the same indices.
-enum : uint32_t { SHADER_LAYOUT_COUNT = 7 };
-
 struct ShaderUniform {
     // Creation value: zero, identity for a mat4, (1, 1, 1, 1) for the draw
     // colour, (0.70710677, -0.70710677, 0) for the light direction.
@@ -109,8 +105,8 @@ public:
     // Declaration, before the first link.
     void SetSources(std::string vertex, std::string fragment);
     void AddAttribute(const char* name, uint32_t index);
-    // The attribute names of a layout at their indices; a layout outside
-    // 1 to 6 gives layout 0.
+    // The attribute names of a layout (BuiltinShaders.h) at their indices; a
+    // layout outside 1 to 6 gives layout 0.
     void AddLayoutAttributes(uint32_t layout);
     void DeclareUniform(const char* name, uint32_t kind);
     void DeclareUniformInt(const char* name, uint32_t kind, int32_t value);

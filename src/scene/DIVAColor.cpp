@@ -2,6 +2,7 @@
 
 #include "scene/DIVAEaseDriver.h"
 #include "sim/AttrTypeIdCounter.h"
+#include "util/EaseCurve.h"
 
 namespace {
 
@@ -76,13 +77,31 @@ void DIVAColor::SetParent(DIVANode* parent)
 
 namespace {
 
-// Four values from argument 2 (missing ones 0), then length and mode.
-bool ReadTimedColor(LuaStackView& view, float (&values)[4])
+// A length above 0 (argument 6) starts an ease driver over the four
+// components, one link per non-zero change; answers whether it did.
+bool StartTimedColor(LuaStackView& view, DIVAColor& color, bool seek)
 {
-    for (int i = 0; i < 4; ++i)
-        values[i] = view.ReadFloat(2 + i, 0.0f);
-    return view.ReadFloat(6, 0.0f) > 0.0f;
+    const float length = view.ReadFloat(6, 0.0f);
+    if (!(length > 0.0f))
+        return false;
+    DIVAEaseDriver* driver = DIVAEaseDriver::PushNew(view, length);
+    const uint32_t mode = view.ReadUInt32(7, EaseType::SMOOTH);
+    DIVAEaseDriver::Goal goals[4];
+    DIVAEaseDriver::Delta deltas[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+        const AttrId id = DIVAColor::MakeAttrId(DIVAColor::ATTR_R_COL + i);
+        goals[i] = {id, color.Color()[i], 0.0f};
+        deltas[i] = {id, 0.0f};
+    }
+    if (seek)
+        driver->ParseGoals(view, 2, &color, mode, goals);
+    else
+        driver->ParseDeltas(view, 2, &color, mode, deltas);
+    driver->StartUnderRoot();
+    return true;
 }
+
+float Component(LuaStackView& view, int i) { return view.ReadFloat(2 + i, 0.0f); }
 
 }  // namespace
 
@@ -92,10 +111,9 @@ int DIVAColor::moveColor(lua_State* L)
     DIVAColor* self = ScriptSelf<DIVAColor>(view, "UNNNNN");
     if (!self)
         return 0;
-    float d[4];
-    if (ReadTimedColor(view, d))
-        return TimedMoveUnavailable(L, "moveColor");
-    self->AddColor(d[0], d[1], d[2], d[3]);
+    if (StartTimedColor(view, *self, false))
+        return 1;
+    self->AddColor(Component(view, 0), Component(view, 1), Component(view, 2), Component(view, 3));
     return 0;
 }
 
@@ -105,10 +123,9 @@ int DIVAColor::seekColor(lua_State* L)
     DIVAColor* self = ScriptSelf<DIVAColor>(view, "UNNNNN");
     if (!self)
         return 0;
-    float goal[4];
-    if (ReadTimedColor(view, goal))
-        return TimedMoveUnavailable(L, "seekColor");
-    self->SetColor(goal[0], goal[1], goal[2], goal[3]);
+    if (StartTimedColor(view, *self, true))
+        return 1;
+    self->SetColor(Component(view, 0), Component(view, 1), Component(view, 2), Component(view, 3));
     return 0;
 }
 

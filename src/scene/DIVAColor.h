@@ -6,7 +6,7 @@
 
 #include "sim/DIVANode.h"
 
-class DIVAColor : public DIVANode {
+class DIVAColor : public virtual DIVANode {
     DIVA_FACTORY_CLASS(DIVAColor)
 
     enum Attr : uint32_t {

@@ -4,6 +4,7 @@
 
 #include "scene/DIVAEaseDriver.h"
 #include "sim/AttrTypeIdCounter.h"
+#include "util/EaseCurve.h"
 
 namespace {
 
@@ -208,17 +209,37 @@ int PushBasis(lua_State* L, uint32_t row)
     return 4;
 }
 
-// The values from argument 2, then length and mode. A length above 0 asks for
-// an ease driver; otherwise a move adds the values (missing ones 0) and a seek
-// stores them (missing ones `missingGoal`).
-int MoveOrSeek(lua_State* L, const char* method, uint32_t first, uint32_t count, bool seek, float missingGoal = 0.0f)
+// The values from argument 2, then length and mode. A length above 0 starts
+// an ease driver with one link per non-zero change (a seek's missing goals are
+// 0, and 1 for the scale); otherwise a move adds the values (missing ones 0)
+// and a seek stores them (missing ones `missingGoal`).
+int MoveOrSeek(lua_State* L, uint32_t first, uint32_t count, bool seek, float missingGoal = 0.0f)
 {
     LuaStackView view(L);
     DIVATransform* self = Self(view);
     if (!self)
         return 0;
-    if (view.ReadFloat(int(count) + 2, 0.0f) > 0.0f)
-        return TimedMoveUnavailable(L, method);
+    const float length = view.ReadFloat(int(count) + 2, 0.0f);
+    if (length > 0.0f) {
+        DIVAEaseDriver* driver = DIVAEaseDriver::PushNew(view, length);
+        const uint32_t mode = view.ReadUInt32(int(count) + 3, EaseType::SMOOTH);
+        DIVAEaseDriver::Goal goals[9];
+        DIVAEaseDriver::Delta deltas[9];
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t field = first + i;
+            const AttrId id = DIVATransform::MakeAttrId(field);
+            float current = 0.0f;
+            self->GetAttrFloat(id, current);
+            goals[i] = {id, current, field >= DIVATransform::ATTR_X_SCL ? 1.0f : 0.0f};
+            deltas[i] = {id, 0.0f};
+        }
+        if (seek)
+            driver->ParseGoals(view, 2, self, mode, {goals, count});
+        else
+            driver->ParseDeltas(view, 2, self, mode, {deltas, count});
+        driver->StartUnderRoot();
+        return 1;
+    }
     float values[9];
     for (uint32_t i = 0; i < count; ++i)
         values[i] = view.ReadFloat(int(i) + 2, seek ? missingGoal : 0.0f);
@@ -298,13 +319,13 @@ int DIVATransform::modelToWorld(lua_State* L)
     return self ? PushVec3(view, self->ModelToWorld(ReadVec3(view, 2, 0.0f))) : 0;
 }
 
-int DIVATransform::move(lua_State* L) { return MoveOrSeek(L, "move", ATTR_X_LOC, 9, false); }
-int DIVATransform::moveLoc(lua_State* L) { return MoveOrSeek(L, "moveLoc", ATTR_X_LOC, 3, false); }
-int DIVATransform::movePiv(lua_State* L) { return MoveOrSeek(L, "movePiv", ATTR_X_PIV, 3, false); }
-int DIVATransform::moveRot(lua_State* L) { return MoveOrSeek(L, "moveRot", ATTR_X_ROT, 3, false); }
-int DIVATransform::moveScl(lua_State* L) { return MoveOrSeek(L, "moveScl", ATTR_X_SCL, 3, false); }
-int DIVATransform::seek(lua_State* L) { return MoveOrSeek(L, "seek", ATTR_X_LOC, 9, true); }
-int DIVATransform::seekLoc(lua_State* L) { return MoveOrSeek(L, "seekLoc", ATTR_X_LOC, 3, true); }
+int DIVATransform::move(lua_State* L) { return MoveOrSeek(L, ATTR_X_LOC, 9, false); }
+int DIVATransform::moveLoc(lua_State* L) { return MoveOrSeek(L, ATTR_X_LOC, 3, false); }
+int DIVATransform::movePiv(lua_State* L) { return MoveOrSeek(L, ATTR_X_PIV, 3, false); }
+int DIVATransform::moveRot(lua_State* L) { return MoveOrSeek(L, ATTR_X_ROT, 3, false); }
+int DIVATransform::moveScl(lua_State* L) { return MoveOrSeek(L, ATTR_X_SCL, 3, false); }
+int DIVATransform::seek(lua_State* L) { return MoveOrSeek(L, ATTR_X_LOC, 9, true); }
+int DIVATransform::seekLoc(lua_State* L) { return MoveOrSeek(L, ATTR_X_LOC, 3, true); }
 
 int DIVATransform::setParent(lua_State* L)
 {
@@ -314,9 +335,9 @@ int DIVATransform::setParent(lua_State* L)
     return 0;
 }
 
-int DIVATransform::seekPiv(lua_State* L) { return MoveOrSeek(L, "seekPiv", ATTR_X_PIV, 3, true); }
-int DIVATransform::seekRot(lua_State* L) { return MoveOrSeek(L, "seekRot", ATTR_X_ROT, 3, true); }
-int DIVATransform::seekScl(lua_State* L) { return MoveOrSeek(L, "seekScl", ATTR_X_SCL, 3, true, 1.0f); }
+int DIVATransform::seekPiv(lua_State* L) { return MoveOrSeek(L, ATTR_X_PIV, 3, true); }
+int DIVATransform::seekRot(lua_State* L) { return MoveOrSeek(L, ATTR_X_ROT, 3, true); }
+int DIVATransform::seekScl(lua_State* L) { return MoveOrSeek(L, ATTR_X_SCL, 3, true, 1.0f); }
 
 int DIVATransform::setLoc(lua_State* L)
 {

@@ -9,7 +9,7 @@
 #include "sim/DIVANode.h"
 #include "util/AffineMatrix.h"
 
-class WorldTransformNode : public DIVANode {
+class WorldTransformNode : public virtual DIVANode {
 public:
     enum WorldAttr : uint32_t {
         ATTR_WORLD_X_LOC,

@@ -7,6 +7,9 @@ uint32_t AttributeOp::Vec3Type() { return AttrTypeIdCounter::IdOf<Vec3>(); }
 uint32_t AttributeOp::QuaternionType() { return AttrTypeIdCounter::IdOf<Quaternion>(); }
 uint32_t AttributeOp::MatrixTraitType() { return AttrTypeIdCounter::IdOf<const AffineMatrix*>(); }
 uint32_t AttributeOp::ColorTraitType() { return AttrTypeIdCounter::IdOf<const float*>(); }
+uint32_t AttributeOp::ShaderType() { return AttrTypeIdCounter::IdOf<DIVAShader*>(); }
+uint32_t AttributeOp::ShaderUniformsType() { return AttrTypeIdCounter::IdOf<QORVShaderUniforms*>(); }
+uint32_t AttributeOp::BlendFactorsType() { return AttrTypeIdCounter::IdOf<BlendFactors>(); }
 
 void AttributeOp::Clear()
 {
@@ -89,4 +92,32 @@ const float* AttributeOp::ApplyToColorTrait(const float* rgba, AttrOpCode code)
     if (code == ATTR_OP_GET)
         SetColorTrait(rgba);
     return rgba;
+}
+
+void AttributeOp::SetShader(DIVAShader* shader)
+{
+    valueType = ShaderType();
+    value.shader = shader;
+}
+
+void AttributeOp::SetShaderUniforms(QORVShaderUniforms* uniforms)
+{
+    valueType = ShaderUniformsType();
+    value.uniforms = uniforms;
+}
+
+void AttributeOp::SetBlendFactors(const BlendFactors& factors)
+{
+    valueType = BlendFactorsType();
+    value.blend = factors;
+}
+
+BlendFactors AttributeOp::ApplyToBlendFactors(const BlendFactors& field, AttrOpCode code)
+{
+    accessFlags = ATTR_READ_WRITE;
+    switch (code) {
+    case ATTR_OP_GET: SetBlendFactors(field); return field;
+    case ATTR_OP_SET: return GetBlendFactors(field);
+    default: return field;
+    }
 }

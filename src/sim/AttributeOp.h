@@ -8,9 +8,13 @@
 
 #include <cstdint>
 
+#include "gfx/BlendFactors.h"
 #include "util/AffineMatrix.h"
 #include "util/Quaternion.h"
 #include "util/Vec3.h"
+
+class DIVAShader;
+class QORVShaderUniforms;
 
 using AttrId = uint32_t;
 
@@ -44,6 +48,9 @@ public:
     static uint32_t QuaternionType();
     static uint32_t MatrixTraitType();
     static uint32_t ColorTraitType();
+    static uint32_t ShaderType();
+    static uint32_t ShaderUniformsType();
+    static uint32_t BlendFactorsType();
 
     // Empties the record: no value, no access flags.
     void Clear();
@@ -77,6 +84,25 @@ public:
     const float* GetColorTrait(const float* def) const { return valueType == ColorTraitType() ? value.color : def; }
     const float* ApplyToColorTrait(const float* rgba, AttrOpCode code);
 
+    // A prop's shader and uniform set, passed by pointer; the receiver holds
+    // what it keeps.
+    void SetShader(DIVAShader* shader);
+    DIVAShader* GetShader(DIVAShader* def) const { return valueType == ShaderType() ? value.shader : def; }
+    void SetShaderUniforms(QORVShaderUniforms* uniforms);
+    QORVShaderUniforms* GetShaderUniforms(QORVShaderUniforms* def) const
+    {
+        return valueType == ShaderUniformsType() ? value.uniforms : def;
+    }
+
+    void SetBlendFactors(const BlendFactors& factors);
+    BlendFactors GetBlendFactors(const BlendFactors& def) const
+    {
+        return valueType == BlendFactorsType() ? value.blend : def;
+    }
+    // The handler of read/write blend attributes; Add leaves the field. The
+    // caller stores the result.
+    BlendFactors ApplyToBlendFactors(const BlendFactors& field, AttrOpCode code);
+
     uint32_t valueType = 0;
     uint32_t accessFlags = 0;
     // Large enough for the largest value kind, a quaternion.
@@ -86,6 +112,9 @@ public:
         Quaternion q;
         const AffineMatrix* matrix;
         const float* color;
+        DIVAShader* shader;
+        QORVShaderUniforms* uniforms;
+        BlendFactors blend;
         Value() : q() {}
     } value;
 };

@@ -1,4 +1,6 @@
 #pragma once
+// Publishes the ease types of util/EaseCurve.h to scripts; the shapes
+// themselves are EaseCurveValue's.
 
 #include "core/ScriptBinding.h"
 
@@ -6,4 +8,6 @@ class DIVAEaseType : public virtual DIVALuaObject {
     DIVA_SINGLETON_CLASS(DIVAEaseType)
 
     DIVAEaseType();
+
+    void PublishScriptConstants(LuaStackView& view) override;
 };

@@ -1,7 +1,9 @@
 #include "sim/DIVANode.h"
 
 #include "core/DIVALogMgr.h"
+#include "scene/DIVAEaseDriver.h"
 #include "sim/NodeUpdateList.h"
+#include "util/EaseCurve.h"
 
 namespace {
 
@@ -331,12 +333,15 @@ int AttributeNotFound(lua_State* L)
     return 0;
 }
 
-// Timed moves run on ease drivers; until those exist a valid attribute gets a
-// log line and no driver.
-int TimedMovesUnavailable(lua_State* L)
+// moveAttr and seekAttr have no immediate form: a length of 0 gives a driver
+// that stops at its first update without moving the attribute.
+int PushAttrDriver(LuaStackView& view, DIVANode* node, AttrId id, float delta)
 {
-    LogText(L, "moveAttr/seekAttr: timed attribute moves are not available yet");
-    return 0;
+    DIVAEaseDriver* driver = DIVAEaseDriver::PushNew(view, view.ReadFloat(4, 0.0f));
+    driver->ReserveLinks(1);
+    driver->AssignLink(0, node, id, delta, view.ReadUInt32(5, EaseType::SMOOTH));
+    driver->StartUnderRoot();
+    return 1;
 }
 
 }  // namespace
@@ -402,9 +407,10 @@ int DIVANode::moveAttr(lua_State* L)
     DIVANode* self = ScriptSelf<DIVANode>(view, "UNNN");
     if (!self)
         return 0;
-    if (!self->CheckAttribute(view.ReadUInt32(2, 0)))
+    const AttrId id = view.ReadUInt32(2, 0);
+    if (!self->CheckAttribute(id))
         return AttributeNotFound(L);
-    return TimedMovesUnavailable(L);
+    return PushAttrDriver(view, self, id, view.ReadFloat(3, 0.0f));
 }
 
 int DIVANode::scheduleUpdate(lua_State* L)
@@ -427,7 +433,7 @@ int DIVANode::seekAttr(lua_State* L)
     float current = 0.0f;
     if (!self->GetAttrFloat(id, current))
         return 0;
-    return TimedMovesUnavailable(L);
+    return PushAttrDriver(view, self, id, view.ReadFloat(3, 0.0f) - current);
 }
 
 int DIVANode::setAttr(lua_State* L)

@@ -1,17 +1,23 @@
 #include "sim/DIVASim.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/DIVALogMgr.h"
 #include "core/HostServices.h"
 #include "core/ScriptRuntime.h"
+#include "gfx/DIVAGfxDevice.h"
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/ProcessInfo.h"
 #include "services/HttpTransferManager.h"
 #include "sim/DIVAActionMgr.h"
 #include "sim/DIVAInputMgr.h"
 #include "sim/NodeUpdateList.h"
 #include "util/ByteOrder.h"
 #include "util/DeviceTime.h"
+#include "vfs/UserFolders.h"
 
 namespace {
 
@@ -22,6 +28,63 @@ bool IsTrue(lua_State* L, int index) { return lua_type(L, index) == LUA_TBOOLEAN
 
 // The soak stage leaves this much of its budget (beyond one step) unslept.
 constexpr double kSoakMargin = 0.002;
+
+// The display-settings table: its keys, the record's fields and the defaults
+// of keys a script leaves out.
+struct BoolSetting {
+    const char* key;
+    bool DisplaySettings::*field;
+};
+constexpr BoolSetting kBoolSettings[] = {
+    {"bFullscreen", &DisplaySettings::fullscreen},
+    {"bVsync", &DisplaySettings::vsync},
+    {"dx11", &DisplaySettings::dx11},
+};
+
+struct IntSetting {
+    const char* key;
+    int32_t DisplaySettings::*field;
+    int32_t def;
+};
+constexpr IntSetting kIntSettings[] = {
+    {"iFrequency", &DisplaySettings::frequency, 0},
+    {"width", &DisplaySettings::width, 1280},
+    {"height", &DisplaySettings::height, 720},
+    {"winFlags", &DisplaySettings::winFlags, 0},
+    {"winShow", &DisplaySettings::winShow, 0},
+    {"winMinPositionX", &DisplaySettings::winMinPositionX, 0},
+    {"winMinPositionY", &DisplaySettings::winMinPositionY, 0},
+    {"winMaxPositionX", &DisplaySettings::winMaxPositionX, 0},
+    {"winMaxPositionY", &DisplaySettings::winMaxPositionY, 0},
+    {"winPositionX", &DisplaySettings::winPositionX, 0},
+    {"winPositionY", &DisplaySettings::winPositionY, 0},
+    {"winWidth", &DisplaySettings::winWidth, 0},
+    {"winHeight", &DisplaySettings::winHeight, 0},
+};
+
+constexpr const char* kDisplayNameKey = "sDisplay";
+constexpr const char* kDefaultDisplayName = "\\\\.\\DISPLAY1";
+
+// The factor of getMemoryUsage's unit letter; bytes for any other text.
+float MemoryUnit(const char* unit)
+{
+    switch (unit[0]) {
+    case 'K':
+    case 'k':
+        return 1.0f / 1024;
+    case 'M':
+    case 'm':
+        return 1.0f / 1048576;
+    default:
+        return 1.0f;
+    }
+}
+
+void SetNumberField(lua_State* L, const char* key, double value)
+{
+    lua_pushnumber(L, value);
+    lua_setfield(L, -2, key);
+}
 
 }  // namespace
 
@@ -167,6 +230,113 @@ void DIVASim::PauseTimer(bool paused)
         loopState = LOOP_PAUSED;
     else if (loopState == LOOP_PAUSED)
         loopState = LOOP_RESYNC;
+}
+
+void DIVASim::PushMemoryUsage(LuaStackView& view, float unit)
+{
+    lua_State* L = view.State();
+    const ScriptRuntime* runtime = Runtime();
+    const int64_t luaBytes = runtime ? runtime->LuaBytes() : 0;
+    const int64_t gpuBytes = RegistryHas<DIVAGfxDevice>() ? Registry<DIVAGfxDevice>()->gpuMemory : 0;
+    auto figure = [&](const char* key, float bytes) { SetNumberField(L, key, bytes * unit); };
+    lua_newtable(L);
+    figure("lua", float(luaBytes));
+    figure("_luagc_count", float(lua_gc(L, LUA_GCCOUNTB, 0)));
+    figure("texture", float(gpuBytes));
+    uint64_t virtualBytes = 0, residentBytes = 0;
+    if (platform::ReadMemoryUse(virtualBytes, residentBytes)) {
+        figure("_sys_vs", float(virtualBytes));
+        figure("_sys_rss", float(residentBytes));
+    }
+    figure("total", float(luaBytes + gpuBytes));
+}
+
+void DIVASim::Crash()
+{
+    DIVAGfxDevice::RaiseFatalError("DIVASim.crash: a script asked to end the program");
+}
+
+void DIVASim::ShowLogFolder()
+{
+    if (RegistryHas<DIVALogMgr>()) {
+        DIVALogMgr* log = Registry<DIVALogMgr>();
+        if (log->IsFileOpen())
+            log->Flush();
+    }
+    const std::string folder = UserFolders::Logs();
+    if (!folder.empty())
+        OpenOnDesktop(folder);
+}
+
+void DIVASim::OpenOnDesktop(const std::string& target)
+{
+    if (platform::OpenWithDesktop(target) == platform::OpenOutcome::NoSession)
+        LogText(nullptr, "No desktop session: not opening '%s'", target.c_str());
+}
+
+bool ReadDisplaySettings(int index, lua_State* L, DisplaySettings& record)
+{
+    if (!lua_istable(L, index))
+        return false;
+    LuaStackView view(L);
+    index = view.NormalizeIndex(index);
+    for (const BoolSetting& setting : kBoolSettings) {
+        lua_getfield(L, index, setting.key);
+        record.*setting.field = view.ReadBool(-1, false);
+        lua_pop(L, 1);
+    }
+    lua_getfield(L, index, kDisplayNameKey);
+    record.displayName = view.ReadString(-1, kDefaultDisplayName);
+    lua_pop(L, 1);
+    for (const IntSetting& setting : kIntSettings) {
+        lua_getfield(L, index, setting.key);
+        record.*setting.field = view.ReadInt32(-1, setting.def);
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+void PushDisplaySettings(lua_State* L, const DisplaySettings& record)
+{
+    lua_newtable(L);
+    for (const BoolSetting& setting : kBoolSettings) {
+        lua_pushboolean(L, record.*setting.field);
+        lua_setfield(L, -2, setting.key);
+    }
+    lua_pushlstring(L, record.displayName.data(), record.displayName.size());
+    lua_setfield(L, -2, kDisplayNameKey);
+    for (const IntSetting& setting : kIntSettings)
+        SetNumberField(L, setting.key, record.*setting.field);
+}
+
+void PushDisplayModes(lua_State* L, const DisplayModeMap& modes)
+{
+    lua_newtable(L);
+    int displayIndex = 1;
+    for (const auto& [name, sizes] : modes) {
+        lua_newtable(L);
+        if (!name.empty()) {
+            lua_pushlstring(L, name.data(), name.size());
+            lua_setfield(L, -2, "name");
+        }
+        lua_newtable(L);
+        int modeIndex = 1;
+        for (const auto& [size, rates] : sizes) {
+            lua_newtable(L);
+            SetNumberField(L, "width", size.first);
+            SetNumberField(L, "height", size.second);
+            lua_newtable(L);
+            int rateIndex = 1;
+            for (int32_t rate : rates) {
+                lua_pushnumber(L, rate);
+                lua_rawseti(L, -2, rateIndex++);
+            }
+            lua_setfield(L, -2, "frequencys");
+            lua_rawseti(L, -2, modeIndex++);
+        }
+        lua_setfield(L, -2, "modes");
+        lua_rawseti(L, -2, displayIndex++);
+    }
 }
 
 std::shared_ptr<LogFile> DIVASim::ReportFile()
@@ -412,6 +582,133 @@ int DIVASim::setTraceback(lua_State* L)
     return 0;
 }
 
+int DIVASim::getMemoryUsage(lua_State* L)
+{
+    LuaStackView view(L);
+    PushMemoryUsage(view, MemoryUnit(view.ReadString(1, "")));
+    return 1;
+}
+
+int DIVASim::crash(lua_State*)
+{
+    Crash();
+    return 0;
+}
+
+// Window, display and desktop -----------------------------------------------------
+
+// Checks its signature even while type checking is off.
+int DIVASim::openWindow(lua_State* L)
+{
+    if (!LuaStackView(L).VerifyArgTypes(1, "S"))
+        return 0;
+    DisplaySettings record;
+    const bool hasRecord = ReadDisplaySettings(2, L, record);
+    CallHostOpenWindow(lua_tostring(L, 1), hasRecord ? &record : nullptr);
+    return 0;
+}
+
+int DIVASim::getGfxCurrentDisplayMode(lua_State* L)
+{
+    bool provided = false;
+    const DisplaySettings record = CallHostGetDisplayMode(&provided);
+    if (!provided)
+        return 0;
+    PushDisplaySettings(L, record);
+    return 1;
+}
+
+int DIVASim::getGfxDeviceDisplayModes(lua_State* L)
+{
+    PushDisplayModes(L, CallHostGetDisplayMode().modes);
+    return 1;
+}
+
+int DIVASim::setGfxDisplayMode(lua_State* L)
+{
+    DisplaySettings record;
+    bool accepted = false;
+    if (ReadDisplaySettings(1, L, record)) {
+        bool provided = false;
+        accepted = CallHostSetDisplayMode(record, &provided);
+        if (!provided)
+            return 0;
+    }
+    lua_pushboolean(L, accepted);
+    return 1;
+}
+
+int DIVASim::enterFullscreenMode(lua_State*)
+{
+    CallHostEnterFullscreen();
+    return 0;
+}
+
+int DIVASim::exitFullscreenMode(lua_State*)
+{
+    CallHostExitFullscreen();
+    return 0;
+}
+
+int DIVASim::showConsole(lua_State* L)
+{
+    CallHostShowConsole(IsTrue(L, 1) ? 1 : 0);
+    return 0;
+}
+
+int DIVASim::setCursor(lua_State* L)
+{
+    CallHostSetCursor(int(LuaStackView(L).ReadUInt32(1, 0)));
+    return 0;
+}
+
+int DIVASim::shutdown(lua_State*)
+{
+    CallHostShutdown();
+    return 0;
+}
+
+int DIVASim::showLogFolder(lua_State*)
+{
+    ShowLogFolder();
+    return 0;
+}
+
+int DIVASim::visitURL(lua_State* L)
+{
+    OpenOnDesktop(LuaStackView(L).ReadString(1, ""));
+    return 0;
+}
+
+int DIVASim::copyToClipboard(lua_State* L)
+{
+    platform::CurrentDesktop().SetClipboardText(LuaStackView(L).ReadString(1, ""));
+    return 0;
+}
+
+int DIVASim::isTwitchEnabled(lua_State* L)
+{
+    lua_pushboolean(L, false);
+    return 1;
+}
+
+int DIVASim::isDXEnabled(lua_State* L)
+{
+    lua_pushboolean(L, true);
+    return 1;
+}
+
+int DIVASim::setFocus(lua_State* L)
+{
+    DIVASim* sim = Sim();
+    if (!sim)
+        return 0;
+    LuaStackView view(L);
+    const float focus[4] = {view.ReadFloat(1, 0), view.ReadFloat(2, 0), view.ReadFloat(3, 1), view.ReadFloat(4, 1)};
+    std::copy(std::begin(focus), std::end(focus), sim->focus);
+    return 0;
+}
+
 void DIVASim::PublishScriptConstants(LuaStackView& view)
 {
     PublishConstants(view, {
@@ -462,6 +759,23 @@ void DIVASim::PublishScriptConstants(LuaStackView& view)
         {"reportLeaks", &DIVASim::reportLeaks},
         {"setLuaAllocLogEnabled", &DIVASim::setLuaAllocLogEnabled},
         {"setTraceback", &DIVASim::setTraceback},
+        {"getMemoryUsage", &DIVASim::getMemoryUsage},
+        {"crash", &DIVASim::crash},
+        {"openWindow", &DIVASim::openWindow},
+        {"getGfxCurrentDisplayMode", &DIVASim::getGfxCurrentDisplayMode},
+        {"getGfxDeviceDisplayModes", &DIVASim::getGfxDeviceDisplayModes},
+        {"setGfxDisplayMode", &DIVASim::setGfxDisplayMode},
+        {"enterFullscreenMode", &DIVASim::enterFullscreenMode},
+        {"exitFullscreenMode", &DIVASim::exitFullscreenMode},
+        {"showConsole", &DIVASim::showConsole},
+        {"setCursor", &DIVASim::setCursor},
+        {"shutdown", &DIVASim::shutdown},
+        {"showLogFolder", &DIVASim::showLogFolder},
+        {"visitURL", &DIVASim::visitURL},
+        {"copyToClipboard", &DIVASim::copyToClipboard},
+        {"isTwitchEnabled", &DIVASim::isTwitchEnabled},
+        {"isDXEnabled", &DIVASim::isDXEnabled},
+        {"setFocus", &DIVASim::setFocus},
         {nullptr, nullptr},
     };
     luaL_register(view.State(), nullptr, functions);

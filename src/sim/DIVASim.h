@@ -3,17 +3,29 @@
 // under the loop flags, and owns the task thread whose finished tasks every
 // frame publishes. It is the context's teardown hook: when the context ends,
 // its EVENT_FINALIZE listener runs while every singleton still exists. Its
-// class functions also carry the scripts' diagnostics of the Lua runtime.
+// class functions also carry the scripts' diagnostics of the Lua runtime and
+// the window, display and desktop requests that go to the host.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "core/DisplaySettings.h"
 #include "core/EventEmitter.h"
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptBinding.h"
 #include "util/TaskWorkerThread.h"
 
 class LogFile;
+
+// Fills `record` from the display-settings table at `index` (absent fields
+// take their defaults) and answers true; answers false, leaving the record
+// as it was, when the value is no table.
+bool ReadDisplaySettings(int index, lua_State* L, DisplaySettings& record);
+// Every field of the record but the mode map, as a new table on top.
+void PushDisplaySettings(lua_State* L, const DisplaySettings& record);
+// The mode map as a new array of {name, modes = {{width, height, frequencys}}}.
+void PushDisplayModes(lua_State* L, const DisplayModeMap& modes);
 
 class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     DIVA_SINGLETON_CLASS(DIVASim)
@@ -93,6 +105,35 @@ class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     static int reportLeaks(lua_State* L);
     static int setLuaAllocLogEnabled(lua_State* L);
     static int setTraceback(lua_State* L);
+    static int getMemoryUsage(lua_State* L);
+    static int crash(lua_State* L);
+
+    // Window, display and desktop.
+    static int openWindow(lua_State* L);
+    static int getGfxCurrentDisplayMode(lua_State* L);
+    static int getGfxDeviceDisplayModes(lua_State* L);
+    static int setGfxDisplayMode(lua_State* L);
+    static int enterFullscreenMode(lua_State* L);
+    static int exitFullscreenMode(lua_State* L);
+    static int showConsole(lua_State* L);
+    static int setCursor(lua_State* L);
+    static int shutdown(lua_State* L);
+    static int showLogFolder(lua_State* L);
+    static int visitURL(lua_State* L);
+    static int copyToClipboard(lua_State* L);
+    static int isTwitchEnabled(lua_State* L);
+    static int isDXEnabled(lua_State* L);
+    static int setFocus(lua_State* L);
+
+    // The memory figures, in bytes times `unit`, as a new table on top.
+    static void PushMemoryUsage(LuaStackView& view, float unit);
+    // Ends the program through the host's fatal-error path; without one
+    // installed the request is only logged.
+    static void Crash();
+    // Flushes the log file, then opens the logs folder on the desktop.
+    static void ShowLogFolder();
+    // Opens a URL or folder on the desktop; without a session only logs.
+    static void OpenOnDesktop(const std::string& target);
 
     // Where the diagnostic reports go: the log's current file, the console
     // while none is open. Held for the whole report, which may run scripts.
@@ -117,7 +158,7 @@ class DIVASim : public RegistryTeardownHook, public SingletonEventEmitter {
     double timerError = 0;                                   // fraction of a step
     double lastFrameTime = 0;        // seconds the last unpaused frame took
     uint32_t lastFrameStepCount = 0;  // step calls of the last unpaused frame
-    float focus[4] = {};
+    float focus[4] = {};  // x, y, sx, sy, for the shaders' focus uniform
 
 private:
     // Destroyed with the singleton, which stops and joins the thread.

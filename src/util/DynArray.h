@@ -47,6 +47,21 @@ public:
         count_ = count;
     }
 
+    // Init for counts whose bytes fit in 32 bits; a larger count, or one that
+    // cannot be had, leaves the array empty and answers false.
+    bool InitWithin32Bits(uint32_t count)
+    {
+        Clear();
+        if (uint64_t(count) * sizeof(T) > 0xFFFFFFFFu)
+            return false;
+        try {
+            Init(count);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
     // Reallocates to `count` elements keeping the first min(old, count);
     // elements beyond the old count are uninitialised. Plain elements only.
     void Resize(uint32_t count)

@@ -96,12 +96,11 @@ void InflateStream::InflateBlock(Slot& slot, uint32_t block)
     z_.next_out = slot.data;
     z_.avail_out = kBlockSize;
     while (z_.avail_out != 0) {
+        // With the input used up zlib may still hold output (a long match,
+        // bits already taken in): it says Z_BUF_ERROR once it has none.
         if (z_.avail_in == 0) {
-            const uint32_t got = target_->ReadBytes(input_.get(), kInputSize);
-            if (got == 0)
-                break;
             z_.next_in = input_.get();
-            z_.avail_in = got;
+            z_.avail_in = target_->ReadBytes(input_.get(), kInputSize);
         }
         const int result = inflate(&z_, Z_SYNC_FLUSH);
         if (result != Z_OK) {

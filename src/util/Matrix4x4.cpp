@@ -107,6 +107,26 @@ Matrix4x4 Matrix4x4::MakeRotationZ(float radians)
     return rotation;
 }
 
+void Matrix4x4::InitOrthographic(float xScale, float yScale, float n, float f)
+{
+    *this = Matrix4x4{};
+    m[0] = xScale;
+    m[5] = yScale;
+    m[10] = -2.0f / (f - n);
+    m[14] = -(f + n) / (f - n);
+    m[15] = 1.0f;
+}
+
+void Matrix4x4::InitPerspective(float xScale, float yScale, float n, float f)
+{
+    *this = Matrix4x4{};
+    m[0] = xScale;
+    m[5] = yScale;
+    m[10] = (n + f) / (n - f);
+    m[11] = -1.0f;
+    m[14] = 2.0f * n * f / (n - f);
+}
+
 void Matrix4x4::FromAffine2D(float a, float b, float c, float d, float tx, float ty)
 {
     MakeIdentity();

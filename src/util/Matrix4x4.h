@@ -24,6 +24,10 @@ struct Matrix4x4 {
     void MakeTranslation2D(float x, float y);
     // m0 = cos, m1 = sin, m4 = -sin, m5 = cos: counter-clockwise for row vectors.
     static Matrix4x4 MakeRotationZ(float radians);
+    // Projections to clip space, GL's depth range; n and f are the near and
+    // far distances. Equal planes give infinities.
+    void InitOrthographic(float xScale, float yScale, float n, float f);
+    void InitPerspective(float xScale, float yScale, float n, float f);
     // Rows (a, b, 0, 0), (c, d, 0, 0), (0, 0, 1, 0), (tx, ty, 0, 1).
     void FromAffine2D(float a, float b, float c, float d, float tx, float ty);
     // The affine matrix's axes become rows 0-2 and its translation row 3.

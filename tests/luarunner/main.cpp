@@ -2,7 +2,7 @@
 // raising an error (assert) at its top level; the runner then exits non-zero.
 // The engine runs on a fake clock, with the host's input set up; the
 // test-only global runFrames(n) runs n host updates, each after the clock
-// moved on by one simulation step.
+// moved on by one simulation step. URLs and folders are never opened.
 
 #include <cstdio>
 
@@ -10,6 +10,7 @@
 #include "core/ScriptRuntime.h"
 #include "rez/REZ.h"
 #include "support/FakeClock.h"
+#include "support/RecordingDesktop.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
     }
     FakeClock clock;
     runnerClock = &clock;
+    // Scripts that open URLs or folders start nothing.
+    RecordingDesktop desktop;
+    desktop.session = false;
     NewEngineContext();
     CurrentEngineContext()->HostPrint = PrintAndRemember;
     SetUpHostInput();

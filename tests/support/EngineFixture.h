@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/DIVALuaObject.h"
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptRuntime.h"
 #include "rez/REZ.h"
@@ -18,16 +19,28 @@ public:
 
     lua_State* L() { return Registry<ScriptRuntime>()->MainState(); }
 
-    // Runs a chunk on the main state; returns its error message, or "" on success.
-    std::string Run(const std::string& code)
+    // Runs a chunk on the main state; returns its error message, or "" on
+    // success. The chunk is named by its text unless a name is given.
+    std::string Run(const std::string& code, const char* chunkName = nullptr)
     {
         lua_State* state = L();
-        if (luaL_loadstring(state, code.c_str()) != 0 || lua_pcall(state, 0, 0, 0) != 0) {
+        if (luaL_loadbuffer(state, code.data(), code.size(), chunkName ? chunkName : code.c_str()) != 0 ||
+            lua_pcall(state, 0, 0, 0) != 0) {
             std::string message = lua_tostring(state, -1);
             lua_pop(state, 1);
             return message;
         }
         return "";
+    }
+
+    // The engine object in the global `name` as T, or null.
+    template <class T>
+    T* GlobalObject(const char* name)
+    {
+        lua_getglobal(L(), name);
+        T* object = LuaStackView(L()).GetObject<T>(-1);
+        lua_pop(L(), 1);
+        return object;
     }
 
     FakeClock clock_;  // installed before the context exists, removed after it ended

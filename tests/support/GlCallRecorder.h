@@ -1,9 +1,11 @@
 #pragma once
 // Wraps the engine's GL entry points while it lives: every call is recorded
 // with its arguments and then forwarded to the real entry, so drawing still
-// happens. One recorder at a time.
+// happens. A glDrawArrays also keeps a copy of the vertices it reads from
+// client memory (the device's batch is drawn that way). One recorder at a time.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,9 +14,21 @@
 
 class GlCallRecorder {
 public:
+    // An enabled vertex attribute read from client memory, with the bytes
+    // of the drawn vertices: `stride` bytes each (the element's size when
+    // packed tightly), from the draw's first vertex on.
+    struct ClientArray {
+        GLuint index;
+        GLint size;
+        GLenum type;
+        GLsizei stride;
+        std::vector<uint8_t> bytes;
+    };
+
     struct Call {
         std::string name;          // with the "gl" prefix
         std::vector<double> args;  // integers, enums, floats and addresses, exactly
+        std::vector<ClientArray> clientArrays;
     };
 
     GlCallRecorder();
@@ -27,6 +41,11 @@ public:
     // Calls of `name` whose argument `arg` equals `value`.
     size_t CountWith(const std::string& name, size_t arg, double value) const;
     size_t DrawCalls() const { return Count("glDrawArrays") + Count("glDrawElements"); }
+    // The recorded glDrawArrays calls, in order.
+    std::vector<const Call*> DrawArraysCalls() const;
+    // The float components of attribute `index` of a draw, one row per
+    // vertex; empty when the draw read no client-side float array there.
+    static std::vector<std::vector<float>> ClientFloats(const Call& draw, GLuint index);
     void Clear() { calls_.clear(); }
 
     // glGetString answers `text` for `name` instead of asking the driver.
@@ -39,6 +58,7 @@ private:
     template <class Tag, class F>
     friend struct GlRecordedEntry;
     static const GLubyte* RecordedGetString(GLenum name);
+    void CaptureClientArrays(Call& draw, GLenum mode, GLint first, GLsizei count);
 
     static GlCallRecorder* active_;
     GlEntryPoints real_;

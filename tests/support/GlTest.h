@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/gles/GlEntryPoints.h"
 #include "gfx/gles/QORVGL_GLES.h"
@@ -43,12 +44,24 @@ public:
         return pixel;
     }
 
+    // The texels of one level of a GL texture, row by row from GL's first
+    // row, as RGBA 8888 words (red in the low byte), read through a frame
+    // buffer it is attached to. The window frame buffer is bound afterwards.
+    static std::vector<uint32_t> ReadTextureLevel(GLuint texture, int level, uint32_t width, uint32_t height);
+
+    // The GL name behind a texture handle of the GL layer, or 0.
+    static GLuint GlTextureName(GlesHandle handle)
+    {
+        const TextureSlot* slot = QORVGL_GLES::FindTexture(handle);
+        return slot ? slot->texture : 0;
+    }
+
     platform::HeadlessGLContext context_;
 
 private:
     // Mesa's software rasteriser leaks small blocks in frame-buffer blits and
     // draws, allocated from its JIT-compiled code: no frame names a library
-    // that a suppression file could match. The driver's blit and draw alone
-    // run with leak detection off.
+    // that a suppression file could match. The driver's blit, draw and clear
+    // alone run with leak detection off.
     static void IgnoreDriverLeaks();
 };

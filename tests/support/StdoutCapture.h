@@ -47,3 +47,12 @@ private:
     int saved_ = -1;
     std::string text_;
 };
+
+// What `action` printed to standard output.
+template <class F>
+std::string PrintedBy(F action)
+{
+    StdoutCapture capture;
+    action();
+    return capture.Finish();
+}

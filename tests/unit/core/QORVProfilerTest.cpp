@@ -313,6 +313,35 @@ TEST_F(ProfilerTest, CoroutineEventsCarryTheCoroutineId)
     EXPECT_EQ(events.back().srcLine, 4294967295);
 }
 
+// Each resumption of an engine coroutine ends its "PAUSED" state before it
+// and begins it again after, on the lane of its creation events.
+TEST_F(ProfilerTest, CoroutineResumptionsLeaveThePausedStateOnTheirOwnLane)
+{
+    ASSERT_EQ(Run(R"(
+        QORVProfiler.StartRecording()
+        co = DIVACoroutine.new()
+        co:run(function() coroutine.yield() end)
+        thread = co:getThread()
+    )"), "");
+    RunFramesOneStepEach(clock_, 4);
+    ASSERT_EQ(Run("QORVProfiler.StopRecording()"), "");
+    lua_getglobal(L(), "thread");
+    int64_t id = QORVProfiler::LuaThreadId(lua_tothread(L(), -1));
+    lua_pop(L(), 1);
+
+    std::vector<std::string> lane;
+    for (const TraceEvent& event : ScopeEvents())
+        if (event.tid == id)
+            lane.push_back(event.phase + " " + event.name);
+    const std::vector<std::string> expected = {
+        "B LIVE", "B PAUSED",                    // run
+        "E PAUSED", "B PAUSED",                  // first resumption: yields
+        "E PAUSED", "B PAUSED",                  // second: returns
+        "E PAUSED", "E LIVE",                    // the stop releases the thread
+    };
+    EXPECT_EQ(lane, expected);
+}
+
 TEST_F(ProfilerTest, HostUpdateAndRenderAreScoped)
 {
     ASSERT_TRUE(Profiler()->OpenTrace());

@@ -172,15 +172,6 @@ protected:
         lua_pop(state, 1);
         return result;
     }
-
-    template <class T>
-    T* GlobalObject(const char* name)
-    {
-        lua_getglobal(L(), name);
-        T* object = LuaStackView(L()).GetObject<T>(-1);
-        lua_pop(L(), 1);
-        return object;
-    }
 };
 
 TEST_F(SerializerTest, EmptyTableGivesTheExactDocument)

@@ -11,54 +11,11 @@
 
 #include "data/DIVATextBundle.h"
 #include "support/EngineFixture.h"
+#include "support/MoCatalogue.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct MoEntry {
-    std::string original;  // may hold a zero byte and a plural form
-    std::string translation;
-};
-
-// Builds a catalogue: header, the two string tables, the hash table, then
-// the strings. Entries go into the hash table in order, probing as the
-// format does; with a hash table smaller than three it stays zeroed.
-std::string BuildCatalogue(const std::vector<MoEntry>& entries, uint32_t hashSize, bool bigEndian)
-{
-    const uint32_t count = uint32_t(entries.size());
-    const uint32_t originals = 28, translations = originals + 8 * count, hash = translations + 8 * count;
-    std::string bytes(hash + 4 * hashSize, '\0');
-    auto put = [&](uint32_t offset, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[offset + i] = char(value >> (bigEndian ? 24 - 8 * i : 8 * i));
-    };
-    put(0, 0x950412DE);
-    put(8, count);
-    put(12, originals);
-    put(16, translations);
-    put(20, hashSize);
-    put(24, hash);
-    for (uint32_t i = 0; i < count; ++i) {
-        for (auto [table, text] : {std::pair{originals, &entries[i].original},
-                                   std::pair{translations, &entries[i].translation}}) {
-            put(table + 8 * i, uint32_t(text->size()));
-            put(table + 8 * i + 4, uint32_t(bytes.size()));
-            bytes += *text;
-            bytes += '\0';
-        }
-    }
-    std::vector<bool> used(hashSize);
-    for (uint32_t i = 0; hashSize >= 3 && i < count && i < hashSize; ++i) {
-        uint32_t h = DIVATextBundle::HashKey(entries[i].original.c_str());
-        uint32_t slot = h % hashSize, step = 1 + h % (hashSize - 2);
-        while (used[slot])
-            slot = (slot + step) % hashSize;
-        used[slot] = true;
-        put(hash + 4 * slot, i + 1);
-    }
-    return bytes;
-}
 
 // Two keys whose probes start at the same slot of a table of `size`.
 std::pair<std::string, std::string> CollidingKeys(uint32_t size)
@@ -173,7 +130,7 @@ TEST_F(TextBundleTest, CollidingKeysAreFoundByProbing)
 {
     auto [first, second] = CollidingKeys(7);
     for (bool bigEndian : {false, true}) {
-        std::string bytes = BuildCatalogue({{first, "one"}, {second, "two"}}, 7, bigEndian);
+        std::string bytes = BuildMoCatalogue({{first, "one"}, {second, "two"}}, 7, bigEndian);
         DIVATextBundle bundle;
         ASSERT_TRUE(bundle.LoadFromBytes(bytes.data(), bytes.size()));
         EXPECT_EQ(Translate(bundle, first.c_str()), "one");
@@ -187,7 +144,7 @@ TEST_F(TextBundleTest, AbsentKeyInAFullTableEndsWhereItStarted)
         std::vector<MoEntry> entries;
         for (uint32_t i = 0; i < size; ++i)
             entries.push_back({"word" + std::to_string(i), "mot" + std::to_string(i)});
-        std::string bytes = BuildCatalogue(entries, size, false);
+        std::string bytes = BuildMoCatalogue(entries, size, false);
         DIVATextBundle bundle;
         ASSERT_TRUE(bundle.LoadFromBytes(bytes.data(), bytes.size()));
         EXPECT_EQ(Translate(bundle, "word0"), "mot0");
@@ -197,7 +154,7 @@ TEST_F(TextBundleTest, AbsentKeyInAFullTableEndsWhereItStarted)
 
 TEST_F(TextBundleTest, UnusableCataloguesAreRejected)
 {
-    const std::string good = BuildCatalogue({{"key", "value"}, {"other", "autre"}}, 5, false);
+    const std::string good = BuildMoCatalogue({{"key", "value"}, {"other", "autre"}}, 5, false);
     auto withWord = [&](uint32_t offset, uint32_t value) {
         std::string bytes = good;
         for (int i = 0; i < 4; ++i)

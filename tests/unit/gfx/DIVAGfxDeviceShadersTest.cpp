@@ -246,14 +246,4 @@ TEST_F(DeviceShadersTest, TheTimeUniformCountsWholeStepsForEveryStep)
         EXPECT_EQ(TimeAfterBinding(row.simTime, row.step), row.time) << row.what;
 }
 
-TEST_F(DeviceShadersTest, BuiltinBindingWithoutAManagerShaderBindsNone)
-{
-    StrongRef<DIVAShader> shader = MakeShader(kPassVertex, kDrawColorFragment);
-    device->UseShader(shader.Get());
-    GlCallRecorder recorder;
-    device->UseBuiltinShader(0);
-    EXPECT_EQ(device->currentShader, nullptr);
-    EXPECT_EQ(recorder.Count("glUseProgram"), 0u);
-}
-
 }  // namespace

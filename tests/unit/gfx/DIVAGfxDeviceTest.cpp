@@ -734,7 +734,7 @@ TEST_F(GfxDeviceNoContextTest, ClassFunctionsSetClearingAndPen)
                   "assert(DIVAGfxDevice.getMaxTextureUnits() == 0)\n"
                   "assert(DIVAGfxDevice.isProgrammable() == false)\n"
                   "assert(DIVAGfxDevice.getMaxSampleCount() == 0)\n"
-                  "assert(DIVAGfxDevice.affirmTexture('missing.png') == nil)\n"
+                  "assert(DIVAGfxDevice.affirmTexture('missing.png'):getSize() == 0)\n"
                   "DIVAGfxDevice.setLightDirection(0, 0, 1)\n"
                   "DIVAGfxDevice.setShadowTransform(1, 2, 3, 4)\n"
                   "DIVAGfxDevice.setPointSize(3)"),

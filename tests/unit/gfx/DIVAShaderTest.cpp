@@ -88,27 +88,37 @@ TEST_F(DIVAShaderTest, AProgramThatFailsEndsFailedAndLogsOnce)
         shader->program.SetSources(row.vertex, row.fragment);
         shader->program.AddLayoutAttributes(1);
 
-        GlCallRecorder recorder;
-        BeginFrame();
-        StdoutCapture firstUse;
-        EXPECT_FALSE(shader->ApplyAsState()) << row.what;
-        std::string log = firstUse.Finish();
-        FullQuad();
-        device->DrawPendingVertices();
-        // Bound again, and again after a new context: no second link, no second log.
-        StdoutCapture later;
-        device->UseShader(nullptr);
-        EXPECT_FALSE(shader->ApplyAsState()) << row.what;
+        std::string log;
+        {
+            GlCallRecorder recorder;
+            BeginFrame();
+            StdoutCapture firstUse;
+            EXPECT_FALSE(shader->ApplyAsState()) << row.what;
+            log = firstUse.Finish();
+            FullQuad();
+            device->DrawPendingVertices();
+            // Bound again: no second link, no second log.
+            StdoutCapture later;
+            device->UseShader(nullptr);
+            EXPECT_FALSE(shader->ApplyAsState()) << row.what;
+            EXPECT_EQ(later.Finish(), "") << row.what;
+            EXPECT_EQ(recorder.Count("glLinkProgram"), 1u) << row.what;
+            EXPECT_EQ(recorder.Count("glCreateProgram"), recorder.Count("glDeleteProgram")) << row.what;
+            EXPECT_EQ(recorder.Count("glCreateShader"), recorder.Count("glDeleteShader")) << row.what;
+        }
+        // Nor after a new context, which links the built-in programs only.
         device->InitForContext();
-        device->ResetStateCache();
-        EXPECT_FALSE(shader->ApplyAsState()) << row.what;
-        EXPECT_EQ(later.Finish(), "") << row.what;
+        {
+            GlCallRecorder recorder;
+            StdoutCapture later;
+            device->ResetStateCache();
+            EXPECT_FALSE(shader->ApplyAsState()) << row.what;
+            EXPECT_EQ(later.Finish(), "") << row.what;
+            EXPECT_EQ(recorder.Count("glLinkProgram"), 0u) << row.what;
+        }
 
         EXPECT_EQ(shader->state, GpuResource::STATE_FAILED) << row.what;
         EXPECT_EQ(shader->program.program, 0u) << row.what;
-        EXPECT_EQ(recorder.Count("glLinkProgram"), 1u) << row.what;
-        EXPECT_EQ(recorder.Count("glCreateProgram"), recorder.Count("glDeleteProgram")) << row.what;
-        EXPECT_EQ(recorder.Count("glCreateShader"), recorder.Count("glDeleteShader")) << row.what;
         EXPECT_NE(log.find(row.logged), std::string::npos) << row.what << ": " << log;
         device->UseShader(nullptr);
         EXPECT_EQ(Run("failing = nil collectgarbage()"), "");

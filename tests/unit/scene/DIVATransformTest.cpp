@@ -98,9 +98,9 @@ TEST_F(DIVATransformTest, TransformBillboardMatrixTurnsTheAxesAndKeepsTheTransla
     ExpectVec3(out.GetTranslation(), {5, 6, 7}, "translation");
 }
 
-// Ease drivers are not built yet: a length above 0 logs and returns nothing,
-// and the fields keep their values.
-TEST_F(DIVATransformTest, TimedMovesLogAndReturnNothing)
+// A length above 0 returns a started ease driver and logs nothing; the fields
+// move only as the driver runs.
+TEST_F(DIVATransformTest, TimedMovesReturnStartedDrivers)
 {
     ASSERT_EQ(Run("t = DIVATransform.new() c = DIVAColor.new()"), "");
     const char* calls[] = {
@@ -118,12 +118,11 @@ TEST_F(DIVATransformTest, TimedMovesLogAndReturnNothing)
         "c:seekColor(0, 0, 0, 0, 1)",
     };
     for (const char* call : calls) {
-        const std::string method(call + 2, std::string(call).find('(') - 2);
         StdoutCapture capture;
-        const std::string error = Run(std::string("assert(select('#', ") + call + ") == 0)");
-        const std::string text = capture.Finish();
+        const std::string error = Run(std::string("local d = ") + call +
+                                      " assert(d:getClassName() == 'DIVAEaseDriver' and d:isActive())");
         EXPECT_EQ(error, "") << call;
-        EXPECT_NE(text.find(method + ": timed moves are not available yet"), std::string::npos) << call << ": " << text;
+        EXPECT_EQ(capture.Finish(), "") << call;
     }
     EXPECT_EQ(Run("local function all(v, ...) for i = 1, select('#', ...) do assert(select(i, ...) == v) end end "
                   "all(0, t:getLoc()) all(0, t:getPiv()) all(0, t:getRot()) all(1, t:getScl())"),

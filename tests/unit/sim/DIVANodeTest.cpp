@@ -40,8 +40,6 @@ TEST_F(DIVANodeTest, MissingAttributesLogTheRegisteredMessage)
         {"n:setAttrLink(0, other, 0)", "No such attribute"},
         {"n:moveAttr(1, 1, 1)", "No such attribute"},
         {"n:seekAttr(1, 1, 1)", "No such attribute"},
-        {"n:moveAttr(0, 1, 0)", "not available yet"},
-        {"n:seekAttr(0, 1, 2)", "not available yet"},
     };
     for (const Case& c : cases) {
         StdoutCapture capture;
@@ -50,9 +48,12 @@ TEST_F(DIVANodeTest, MissingAttributesLogTheRegisteredMessage)
         EXPECT_EQ(error, "") << c.call;
         EXPECT_NE(text.find(c.logged), std::string::npos) << c.call << ": " << text;
     }
-    // A present attribute logs nothing.
+    // A present attribute logs nothing; timed moves return their driver.
     StdoutCapture capture;
-    EXPECT_EQ(Run("n:setAttr(0, 2); assert(n:getAttr(0) == 2)"), "");
+    EXPECT_EQ(Run("n:setAttr(0, 2); assert(n:getAttr(0) == 2) "
+                  "assert(n:moveAttr(0, 1, 0):getClassName() == 'DIVAEaseDriver') "
+                  "assert(n:seekAttr(0, 1, 2):getClassName() == 'DIVAEaseDriver')"),
+              "");
     EXPECT_EQ(capture.Finish(), "");
 }
 

@@ -296,6 +296,26 @@ TEST(InflateStream, TruncatedOrCorruptInputEndsShort)
     }
 }
 
+// Once zlib has taken in the last input byte it may still hold output (long
+// matches, bits already taken in) for the next block: it is read too. These
+// 37 bytes end with more than 500 bytes held past the eighth block.
+TEST(InflateStream, OutputHeldByZlibAfterTheInputEndsIsRead)
+{
+    const std::vector<uint8_t> packed = {
+        0xED, 0xC1, 0x31, 0x01, 0x00, 0x00, 0x00, 0xC2, 0xA0, 0xAC, 0xEB, 0x5F, 0xC2, 0x1A, 0x1E, 0x40, 0x01, 0x00, 0x00,
+        0xFF, 0x29, 0x5F, 0x20, 0x00, 0x00, 0x5C, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60};
+    const std::vector<uint8_t> plain = RawInflate(packed);
+    ASSERT_EQ(plain.size(), 16949u);
+    MemoryStream src;
+    Fill(src, packed);
+    InflateStream inf;
+    ASSERT_TRUE(inf.Open(&src));
+    const std::vector<uint8_t> got = ReadN(inf, 100000);
+    EXPECT_EQ(got.size(), plain.size());
+    EXPECT_TRUE(got == plain);
+    EXPECT_TRUE(inf.IsAtEnd());
+}
+
 TEST(InflateStream, RefusesInvalidWindowBits)
 {
     MemoryStream src;

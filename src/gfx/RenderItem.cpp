@@ -1,0 +1,6 @@
+#include "gfx/RenderItem.h"
+
+RenderItem::RenderItem()
+{
+    DeclareTypeRecord<RenderItem, DIVALuaObject>(this);
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/DIVAGfxQuad2D.h"
 #include "scene/DIVAGrid.h"
 #include "support/EngineFixture.h"
 #include "util/Compression.h"
@@ -107,6 +108,20 @@ TEST_F(DIVAGridTest, CellRangeCoversTheRectanglePaddedByTheDeck)
         EXPECT_EQ(range.max.x, c.want.max.x) << c.what;
         EXPECT_EQ(range.max.y, c.want.max.y) << c.what;
     }
+}
+
+TEST_F(DIVAGridTest, UnitDeckPadsTheRangeByNothing)
+{
+    StrongRef<DIVAGfxQuad2D> deck(new DIVAGfxQuad2D);
+    const AxisAlignedBox& box = deck->GetMaxBounds();
+    const Rect2D pad{box.min.x, box.max.x, box.min.y, box.max.y};
+    StrongRef<DIVAGridSpace> space(new DIVAGridSpace);
+    space->SetSize(10, 10, 1, 1, 0, 0, 1, 1);
+    const GridCellRange range = space->GetCellRange({2.5f, 5.5f, 1.5f, 3.5f}, pad);
+    EXPECT_EQ(range.min.x, 2);
+    EXPECT_EQ(range.min.y, 1);
+    EXPECT_EQ(range.max.x, 5);
+    EXPECT_EQ(range.max.y, 3);
 }
 
 TEST_F(DIVAGridTest, GridWithoutCellsOrCellSizeHasAnEmptyRange)

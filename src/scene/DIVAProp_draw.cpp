@@ -1,5 +1,6 @@
 // The prop's draw path: its drawing state applied through the device's
-// cache, then its item drawn by the deck under the prop's world matrix.
+// cache, then its item drawn by the deck under the prop's world matrix; and
+// its bounds outlines in the debug-line styles.
 
 #include "gfx/DIVADebugLines.h"
 #include "gfx/DIVADraw.h"

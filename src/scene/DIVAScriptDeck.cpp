@@ -18,7 +18,7 @@ AxisAlignedBox DIVAScriptDeck::RectBox() const
     return {{rect_.xMin, rect_.yMin, 0.0f}, {rect_.xMax, rect_.yMax, 0.0f}};
 }
 
-AxisAlignedBox DIVAScriptDeck::MeasureByCallback(int32_t callback, uint32_t item)
+AxisAlignedBox DIVAScriptDeck::MeasureByCallback(int32_t callback, const uint32_t* item)
 {
     const StrongRef<DIVAScriptDeck> hold(this);
     float values[4] = {};
@@ -26,9 +26,9 @@ AxisAlignedBox DIVAScriptDeck::MeasureByCallback(int32_t callback, uint32_t item
         ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
         lua_State* L = view.State();
         if (PushKeptValue(view, callback)) {
-            if (item != 0)
-                view.PushUInt(item);
-            if (view.CallWithTraceback(item != 0 ? 1 : 0, 4) == 0) {
+            if (item)
+                view.PushUInt(*item);
+            if (view.CallWithTraceback(item ? 1 : 0, 4) == 0) {
                 for (int k = 0; k < 4; ++k)
                     values[k] = float(lua_tonumber(L, k - 4));
             }
@@ -44,12 +44,12 @@ AxisAlignedBox DIVAScriptDeck::MeasureByCallback(int32_t callback, uint32_t item
 
 AxisAlignedBox DIVAScriptDeck::GetAllItemsBounds()
 {
-    return IsSet(totalRectCallback_) ? MeasureByCallback(totalRectCallback_, 0) : RectBox();
+    return IsSet(totalRectCallback_) ? MeasureByCallback(totalRectCallback_, nullptr) : RectBox();
 }
 
 AxisAlignedBox DIVAScriptDeck::ComputeItemBounds(uint32_t item)
 {
-    return IsSet(rectCallback_) ? MeasureByCallback(rectCallback_, item) : RectBox();
+    return IsSet(rectCallback_) ? MeasureByCallback(rectCallback_, &item) : RectBox();
 }
 
 void DIVAScriptDeck::DrawItem(uint32_t item, float x, float y, float, float xScale, float yScale, float)

@@ -38,8 +38,8 @@ class DIVAScriptDeck : public Deck {
 private:
     static bool IsSet(int32_t id) { return id != kNoValue && id != LUA_REFNIL; }
     // The box of the callback's four results (x0, y0, x1, y1), each axis
-    // ordered; the item is passed unless it is 0.
-    AxisAlignedBox MeasureByCallback(int32_t callback, uint32_t item);
+    // ordered; called with the item when one is given, else without arguments.
+    AxisAlignedBox MeasureByCallback(int32_t callback, const uint32_t* item);
     AxisAlignedBox RectBox() const;
 
     Rect2D rect_;

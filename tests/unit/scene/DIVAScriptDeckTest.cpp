@@ -146,6 +146,8 @@ TEST_F(DIVAScriptDeckTest, BoundsComeFromTheCallbacksOrTheRect)
         ASSERT_EQ(Run(std::string("d:setRectCallback(function(i) return ") + c.results + " end)"), "");
         ExpectBox(deck->ComputeItemBounds(7), c.box, c.results);
     }
+    ASSERT_EQ(Run("d:setRectCallback(function(...) return select('#', ...), 0, 0, 0 end)"), "");
+    ExpectBox(deck->ComputeItemBounds(0), {0, 0, 0, 1, 0, 0}, "item 0 is passed as well");
 
     // The total rect: called without arguments; setting it marks the bounds.
     ASSERT_EQ(Run("d:setTotalRectCallback(function(...) count = select('#', ...); return -4, 3, 2, -1 end)"), "");

@@ -6,6 +6,7 @@
 #include "data/DIVADeserializer.h"
 #include "data/DIVASerializer.h"
 #include "scene/DIVAGrid.h"
+#include "scene/QORVSortedCollection.h"
 #include "sim/AttrTypeIdCounter.h"
 #include "util/Log.h"
 
@@ -74,6 +75,12 @@ bool DIVAProp::Inside(float x, float y, float z, float pad)
             return false;
     }
     return true;
+}
+
+void DIVAProp::MarkCollections()
+{
+    for (QORVSortedCollection* collection : collections_)
+        collection->MarkDirty();
 }
 
 void DIVAProp::SetWorldBounds(const AxisAlignedBox& box)

@@ -15,8 +15,9 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The isometric sample, its last frame written to $(BUILD)/frame.png.
 run: build
-	scripts/run-sample.sh $(BUILD)/corvanta samples/hello
+	scripts/run-sample.sh $(BUILD)/corvanta samples/iso --frame-file $(abspath $(BUILD))/frame.png
 
 build-test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON >/dev/null
@@ -27,7 +28,9 @@ test: build-test
 	scripts/run-tests.sh $(TEST_BUILD) $(JOBS)
 	scripts/fuzz.sh search $(JOBS)
 
+# The frame benchmark compares with `love` when it can be installed.
 bench: deps
+	@scripts/install-deps.sh bench || echo "love is not installed: the frame benchmark runs without its comparison"
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCORVANTA_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the run-time and the tests need.
-# Does nothing when all of them are already present.
+# Does nothing when all of them are already present. `install-deps.sh bench`
+# installs what the benchmarks compare against instead (the `love` program).
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
   xvfb xauth gettext zip unzip
   clang libclang-rt-14-dev
 )
+[[ "${1:-}" == bench ]] && packages=(love)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -155,3 +155,10 @@ void Matrix4x4::TransformVec4(float vectors[4][4]) const
             vectors[v][c] = x * m[c] + y * m[4 + c] + z * m[8 + c] + w * m[12 + c];
     }
 }
+
+void Matrix4x4::GetAxisLengths(float& x, float& y, float& z) const
+{
+    x = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    y = std::sqrt(m[4] * m[4] + m[5] * m[5] + m[6] * m[6]);
+    z = std::sqrt(m[8] * m[8] + m[9] * m[9] + m[10] * m[10]);
+}

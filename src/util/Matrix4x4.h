@@ -34,4 +34,6 @@ struct Matrix4x4 {
     void FromAffine3D(const AffineMatrix& affine);
     // Replaces each of the four vectors v by v x this.
     void TransformVec4(float vectors[4][4]) const;
+    // The lengths of the x, y and z axis rows (m0-m2, m4-m6, m8-m10).
+    void GetAxisLengths(float& x, float& y, float& z) const;
 };

@@ -5,7 +5,9 @@
 
 #include "data/DIVADeserializer.h"
 #include "data/DIVASerializer.h"
+#include "gfx/DIVAGfxDevice.h"
 #include "scene/DIVAGrid.h"
+#include "scene/QORVSortedCollection.h"
 #include "sim/AttrTypeIdCounter.h"
 #include "util/Log.h"
 
@@ -82,6 +84,12 @@ bool DIVAProp::Inside(float x, float y, float z, float pad)
             return false;
     }
     return true;
+}
+
+void DIVAProp::MarkCollections()
+{
+    for (QORVSortedCollection* collection : collections_)
+        collection->MarkDirty();
 }
 
 void DIVAProp::SetWorldBounds(const AxisAlignedBox& box)
@@ -637,7 +645,7 @@ int DIVAProp::setTexture(lua_State* L)
     DIVAProp* self = Self(view);
     if (!self)
         return 0;
-    self->SetTexture(TextureArgument(view, 2));
+    self->SetTexture(TextureFromLuaArg(view, 2));
     return ReturnTexture(view, self->Texture());
 }
 

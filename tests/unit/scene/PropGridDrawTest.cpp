@@ -190,3 +190,28 @@ TEST_F(PropGridDrawTest, ADeckDroppingTheDeckAndGridMidWalkFreesNothingTheWalkRe
     EXPECT_EQ(prop->GetDeck(), nullptr);
     EXPECT_EQ(prop->Grid(), nullptr);
 }
+
+// In a layer showing 16 x 16 units on the 16 x 16 frame (world origin at
+// pixel 8, 8): cells of 4 units, repeated, panned by the camera; without
+// repeat, the frame of the grid decides whether the layer draws the prop.
+TEST_F(PropGridDrawTest, ALayerDrawsTheCellsItsCameraSees)
+{
+    ASSERT_EQ(Run("viewport = DIVAViewport.new(); viewport:setSize(16, 16); viewport:setScale(16, 16)\n"
+                  "camera = DIVACamera.new(); camera:setOrtho(); camera:setLoc(0, 0, 100)\n"
+                  "layer = DIVALayer.new(); layer:setViewport(viewport); layer:setCamera(camera)\n"
+                  "g:initRectGrid(2, 2, 4, 4); g:setRow(1, 1, 2); g:setRow(2, 3, 4); g:setRepeat(true)\n"
+                  "layer:insertProp(p); DIVARenderMgr.setRenderTable({ layer })"),
+              "");
+    Frame();
+    ExpectPixels("camera at 0", {{{9, 9}, kRed}, {{13, 9}, kGreen}, {{9, 13}, kBlue}, {{5, 5}, kWhite},
+                                 {{1, 1}, kRed}});
+    ASSERT_EQ(Run("camera:setLoc(4, 0, 100)"), "");
+    Frame();
+    ExpectPixels("camera at 4", {{{9, 9}, kGreen}, {{13, 9}, kRed}, {{5, 9}, kRed}});
+    ASSERT_EQ(Run("g:setRepeat(false); p:forceUpdate(); camera:setLoc(20, 0, 100)"), "");
+    Frame();
+    ExpectPixels("grid out of view", {{{9, 9}, kBlack}, {{1, 1}, kBlack}});
+    ASSERT_EQ(Run("camera:setLoc(4, 4, 100)"), "");
+    Frame();
+    ExpectPixels("the grid's frame in view", {{{5, 5}, kRed}, {{9, 9}, kWhite}, {{13, 13}, kBlack}});
+}

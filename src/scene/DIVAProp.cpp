@@ -53,6 +53,14 @@ DIVAProp::Extent DIVAProp::MeasureExtent(AxisAlignedBox& out)
         out = explicitBounds_;
         return EXTENT_BOX;
     }
+    if (grid_) {
+        if (grid_->Repeat() & (DIVAGridSpace::REPEAT_X | DIVAGridSpace::REPEAT_Y))
+            return EXTENT_UNBOUNDED;
+        const Rect2D frame = grid_->GetFrame();
+        out.min = Vec3{frame.xMin, frame.yMin, 0.0f};
+        out.max = Vec3{frame.xMax, frame.yMax, 0.0f};
+        return EXTENT_BOX;
+    }
     if (deck_) {
         out = deck_->GetItemBounds(index_, remapper_.Get());
         return EXTENT_BOX;
@@ -122,10 +130,14 @@ void QueryFrame::SetTransform(DIVATransform* transform)
     transform->WorldToLocal().TransformRect(currentRect);
 }
 
+// The grid's cell range is computed as the query would walk it, and dropped.
 void DIVAProp::PrepareQueryFrame(QueryFrame& frame)
 {
-    if (deck_)
-        frame.SetTransform(this);
+    if (!deck_)
+        return;
+    frame.SetTransform(this);
+    if (grid_)
+        CellRangeOf(frame.currentRect);
 }
 
 // Attributes -----------------------------------------------------------------------
@@ -260,20 +272,26 @@ void DIVAProp::SetDebugName(const char* name)
 
 // Serialisation --------------------------------------------------------------------
 
-// Only the deck: the transform fields are not a prop's. Grids are written
-// once props draw them.
+// Deck and grid only: the transform fields are not a prop's.
 void DIVAProp::WriteSerialized(LuaStackView& view, DIVASerializer* serializer)
 {
-    if (serializer)
-        view.WriteFieldUnsigned("mDeck", serializer->IdForObject(deck_.Get()));
+    if (!serializer)
+        return;
+    view.WriteFieldUnsigned("mDeck", serializer->IdForObject(deck_.Get()));
+    view.WriteFieldUnsigned("mGrid", serializer->IdForObject(grid_.Get()));
 }
 
-// A missing field, or an id that names no deck, reads as none. The content
-// mask stays and nothing is scheduled.
+// A missing field, or an id that names no object of the class, reads as
+// none. The content mask stays and nothing is scheduled.
 void DIVAProp::ReadSerialized(LuaStackView& view, DIVADeserializer* deserializer)
 {
-    DIVALuaObject* object = deserializer ? deserializer->ObjectForId(view.ReadUInt32Field("mDeck", 0)) : nullptr;
-    deck_.Set(object ? object->CastTo<Deck>() : nullptr);
+    auto read = [&](const char* field) {
+        return deserializer ? deserializer->ObjectForId(view.ReadUInt32Field(field, 0)) : nullptr;
+    };
+    DIVALuaObject* deck = read("mDeck");
+    deck_.Set(deck ? deck->CastTo<Deck>() : nullptr);
+    DIVALuaObject* grid = read("mGrid");
+    grid_.Set(grid ? grid->CastTo<DIVAGrid>() : nullptr);
 }
 
 // Script methods ------------------------------------------------------------------
@@ -335,8 +353,11 @@ int DIVAProp::getDims(lua_State* L)
 int DIVAProp::getGrid(lua_State* L)
 {
     LuaStackView view(L);
-    Self(view);
-    return 0;
+    DIVAProp* self = Self(view);
+    if (!self || !self->Grid())
+        return 0;
+    view.PushObject(self->Grid());
+    return 1;
 }
 
 int DIVAProp::getIndex(lua_State* L)
@@ -542,8 +563,9 @@ int DIVAProp::setExpandForSort(lua_State* L)
 int DIVAProp::setGrid(lua_State* L)
 {
     LuaStackView view(L);
-    if (Self(view) && view.GetObject<DIVAGrid>(2, false))
-        return Unavailable(L, "setGrid", "grids");
+    DIVAProp* self = Self(view);
+    if (DIVAGrid* grid = self ? view.GetObject<DIVAGrid>(2, false) : nullptr)
+        self->SetGrid(grid);
     return 0;
 }
 

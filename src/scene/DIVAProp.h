@@ -20,6 +20,7 @@
 #include "gfx/RenderItem.h"
 #include "scene/DIVAColor.h"
 #include "scene/DIVADeckRemapper.h"
+#include "scene/DIVAGrid.h"
 #include "scene/DIVATransform.h"
 #include "scene/Deck.h"
 #include "util/AxisAlignedBox.h"
@@ -109,6 +110,12 @@ class DIVAProp : public RenderItem, public DIVATransform, public DIVAColor {
     // The draw path.
     void ApplyDrawState();
     void DrawItem();
+    // One cell (its address) or, for -1, every cell the view can see, each
+    // through the deck at the cell's tile centre.
+    void DrawGrid(int32_t index);
+    // The cells DrawGrid(-1) walks under the device's view volume: empty
+    // when the view misses the plane z = 0 of the prop. Needs a grid and a deck.
+    GridCellRange VisibleCellRange();
     bool IsVisibleInView(const ViewVolume& volume);
 
     const AxisAlignedBox& GetWorldBounds() const { return worldBounds_; }
@@ -149,6 +156,8 @@ class DIVAProp : public RenderItem, public DIVATransform, public DIVAColor {
     // Links colour, transform, visibility and linked shader from the parent;
     // null clears all four.
     void SetParent(DIVANode* parent);
+    void SetGrid(DIVAGrid* grid) { grid_.Set(grid); }
+    DIVAGrid* Grid() const { return grid_.Get(); }
     void SetGridScale(float x, float y);
     const float* GridScale() const { return gridScale_; }
     void SetDebugName(const char* name);
@@ -219,6 +228,9 @@ private:
     // Stores the matrix the prop's items are drawn with: the billboard turn
     // of the camera when flagged, else local to world.
     void StoreWorldMatrix();
+    // The grid's cells whose tiles can reach the model-space rectangle, padded
+    // by the deck's largest item. Needs a grid and a deck.
+    GridCellRange CellRangeOf(const Rect2D& area);
 
     uint32_t contentMask_ = 0xFFFFFFFF;
     AxisAlignedBox worldBounds_{};
@@ -227,6 +239,7 @@ private:
     RetainedRef<Deck> deck_{*this};
     RetainedRef<DIVADeckRemapper> remapper_{*this};
     uint32_t index_ = 1;
+    RetainedRef<DIVAGrid> grid_{*this};
     float gridScale_[2] = {1.0f, 1.0f};
     RetainedRef<DIVAShader> shader_{*this};
     RetainedRef<DIVAShader> linkedShader_{*this};

@@ -9,12 +9,15 @@
 #include "util/Matrix4x4.h"
 #include "util/ViewVolume.h"
 
-void DIVAProp::Draw(int32_t)
+void DIVAProp::Draw(int32_t index)
 {
     if (!IsShown() || !deck_)
         return;
     ApplyDrawState();
-    DrawItem();
+    if (grid_)
+        DrawGrid(index);
+    else
+        DrawItem();
 }
 
 void DIVAProp::ApplyDrawState()
@@ -68,6 +71,50 @@ void DIVAProp::DrawItem()
 {
     StoreWorldMatrix();
     deck_->Draw(index_, remapper_.Get(), 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+GridCellRange DIVAProp::CellRangeOf(const Rect2D& area)
+{
+    const AxisAlignedBox pad = deck_->GetMaxBounds();
+    return grid_->GetCellRange(area, Rect2D{pad.min.x, pad.max.x, pad.min.y, pad.max.y});
+}
+
+GridCellRange DIVAProp::VisibleCellRange()
+{
+    Rect2D view;
+    if (!Registry<DIVAGfxDevice>()->viewVolume.GetPlaneRect(WorldToLocal(), view))
+        return {};
+    return CellRangeOf(view);
+}
+
+// Deck and grid are held for the whole walk: a deck's draw may run script
+// code that drops them from the prop and collects garbage.
+void DIVAProp::DrawGrid(int32_t index)
+{
+    const StrongRef<Deck> deck(deck_.Get());
+    const StrongRef<DIVAGrid> grid(grid_.Get());
+    StoreWorldMatrix();
+    if (!grid->HasCells())
+        return;
+    const float w = grid->TileWidth();
+    const float h = grid->TileHeight();
+    auto drawCell = [&](GridCell cell, GridCell tileCell) {
+        const Point2D at = grid->GetTileLoc(cell, DIVAGridSpace::TILE_CENTER);
+        deck->Draw(grid->GetTile(tileCell), remapper_.Get(), at.x, at.y, 0.0f, w, h);
+    };
+    if (index != -1) {
+        const GridCell cell = grid->CellAddrToCoord(index);
+        drawCell(cell, cell);
+        return;
+    }
+    const GridCellRange range = VisibleCellRange();
+    // 64-bit counters: a range may end at the largest cell.
+    for (int64_t y = range.min.y; y <= range.max.y; ++y) {
+        for (int64_t x = range.min.x; x <= range.max.x; ++x) {
+            const GridCell cell{int32_t(x), int32_t(y)};
+            drawCell(cell, grid->WrapCoord(cell));
+        }
+    }
 }
 
 void DIVAProp::DrawDebug(int32_t)

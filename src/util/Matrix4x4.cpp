@@ -158,6 +158,13 @@ void Matrix4x4::TransformVec4(float vectors[4][4]) const
     }
 }
 
+void Matrix4x4::GetAxisLengths(float& x, float& y, float& z) const
+{
+    x = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    y = std::sqrt(m[4] * m[4] + m[5] * m[5] + m[6] * m[6]);
+    z = std::sqrt(m[8] * m[8] + m[9] * m[9] + m[10] * m[10]);
+}
+
 void Matrix4x4::TransformRect(Rect2D& rect) const
 {
     const float xs[4] = {rect.xMin, rect.xMax, rect.xMax, rect.xMin};

@@ -35,6 +35,8 @@ struct Matrix4x4 {
     void FromAffine3D(const AffineMatrix& affine);
     // Replaces each of the four vectors v by v x this.
     void TransformVec4(float vectors[4][4]) const;
+    // The lengths of the x, y and z axis rows (m0-m2, m4-m6, m8-m10).
+    void GetAxisLengths(float& x, float& y, float& z) const;
     // The bounds of the rectangle's four corners moved in the plane z = 0
     // (rows 0, 1 and 3; no division by w).
     void TransformRect(Rect2D& rect) const;

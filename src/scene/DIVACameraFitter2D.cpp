@@ -18,25 +18,6 @@ float CentreY(const Rect2D& r) { return (r.yMin + r.yMax) * 0.5f; }
 
 bool Finite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
-// The bounds of the rectangle's corners through x' = m0 x + m4 y + m12,
-// y' = m1 x + m5 y + m13.
-Rect2D TransformRect(const Matrix4x4& matrix, const Rect2D& r)
-{
-    const float* m = matrix.m;
-    const float xs[4] = {r.xMin, r.xMax, r.xMax, r.xMin};
-    const float ys[4] = {r.yMin, r.yMin, r.yMax, r.yMax};
-    Rect2D out;
-    for (int i = 0; i < 4; ++i) {
-        const float x = m[0] * xs[i] + m[4] * ys[i] + m[12];
-        const float y = m[1] * xs[i] + m[5] * ys[i] + m[13];
-        out.xMin = i == 0 ? x : std::min(out.xMin, x);
-        out.xMax = i == 0 ? x : std::max(out.xMax, x);
-        out.yMin = i == 0 ? y : std::min(out.yMin, y);
-        out.yMax = i == 0 ? y : std::max(out.yMax, y);
-    }
-    return out;
-}
-
 // A range of length `size` around `centre`.
 void CentreRange(float& lo, float& hi, float centre, float size)
 {
@@ -121,8 +102,8 @@ bool DIVACameraFitter2D::GetViewRect(Rect2D& out) const
         return false;
     Matrix4x4 identity;
     identity.MakeIdentity();
-    const Rect2D window{viewport->xMin, viewport->xMax, viewport->yMin, viewport->yMax};
-    out = TransformRect(viewport->GetWndToWorldMatrix(identity), window);
+    out = Rect2D{viewport->xMin, viewport->xMax, viewport->yMin, viewport->yMax};
+    viewport->GetWndToWorldMatrix(identity).TransformRect(out);
     return Finite(out.xMin, out.xMax, out.yMin) && std::isfinite(out.yMax) && Width(out) != 0.0f &&
            Height(out) != 0.0f;
 }

@@ -180,6 +180,27 @@ TEST_F(PropScissorTest, RectangleInTheEyePlaneOfAPerspectiveViewClipsEverything)
     EXPECT_EQ(last->args, (std::vector<double>{0, kSurfaceSize, 0, 0}));
 }
 
+// In a layer showing one world unit per pixel the rectangle goes through the
+// camera like its prop; in the plane of a perspective camera's eye it clips
+// everything.
+TEST_F(PropScissorTest, InALayerTheBoxFollowsTheCameraAndTheEyePlaneClipsAll)
+{
+    ASSERT_EQ(Run("viewport = DIVAViewport.new(); viewport:setSize(16, 16); viewport:setScale(16, 16)\n"
+                  "camera = DIVACamera.new(); camera:setOrtho(true); camera:setLoc(0, 0, 100)\n"
+                  "layer = DIVALayer.new(); layer:setViewport(viewport); layer:setCamera(camera)\n"
+                  "big = DIVAGfxQuad2D.new(); big:setTexture(white); big:setRect(-8, -8, 8, 8)\n"
+                  "lp = DIVAProp.new(); lp:setDeck(big); lp:setScl(2, 2); layer:insertProp(lp)\n"
+                  "ls = DIVAScissorRect.new(); ls:setRect(-2, -2, 2, 2); lp:setScissorRect(ls)\n"
+                  "DIVARenderMgr.setRenderTable({ layer })"),
+              "");
+    ExpectFrame("", {{6, 6}, {9, 9}}, {{5, 8}, {10, 8}, {8, 5}, {8, 10}});
+    ExpectFrame("camera:setLoc(3, 0, 100)", {{3, 8}, {6, 8}}, {{2, 8}, {7, 8}});
+    // From 10 units away, +-2 units span 2.77 pixels each side of the centre.
+    ExpectFrame("camera:setOrtho(false); camera:setLoc(0, 0, 10)", {{5, 5}, {10, 10}}, {{4, 8}, {11, 8}});
+    ExpectFrame("ls:setLoc(0, 0, 10)", {}, {{5, 5}, {8, 8}, {10, 10}});
+    ExpectFrame("lp:setScissorRect()", {{0, 0}, {8, 8}, {15, 15}}, {});
+}
+
 TEST_F(PropScissorTest, DeviceBoxesSaturateAndNonFiniteScissorBoxesAreEmpty)
 {
     const float inf = INFINITY, nan = NAN;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/QORVProfiler.h"
 #include "gfx/DIVAFrameBuffer.h"
@@ -20,13 +21,25 @@ struct GlBox {
     GLsizei width, height;
 };
 
+// Truncation toward zero, saturated at the int range; NaN gives 0.
+GLint SaturatingInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return GLint(value);
+}
+
 GlBox ToGlBox(const float sorted[4], uint32_t frameHeight)
 {
     float height = float(frameHeight);
     float top = height - sorted[3];
     float bottom = height - sorted[2];
-    return {GLint(sorted[0]), GLint(top), GLsizei(std::fabs(sorted[1] - sorted[0]) + 0.5f),
-            GLsizei(std::fabs(bottom - top) + 0.5f)};
+    return {SaturatingInt(sorted[0]), SaturatingInt(top), SaturatingInt(std::fabs(sorted[1] - sorted[0]) + 0.5f),
+            SaturatingInt(std::fabs(bottom - top) + 0.5f)};
 }
 
 void SortRect(const float rect[4], float sorted[4])
@@ -171,10 +184,13 @@ void DIVAGfxDevice::ResetViewport()
     ApplyViewport(rect);
 }
 
+// A box with a value that is not finite (a projection through the eye's
+// plane) clips everything away.
 void DIVAGfxDevice::ApplyScissor(const float rect[4])
 {
-    float sorted[4];
-    SortRect(rect, sorted);
+    float sorted[4] = {};
+    if (std::all_of(rect, rect + 4, [](float v) { return std::isfinite(v); }))
+        SortRect(rect, sorted);
     if (std::equal(sorted, sorted + 4, scissorRect))
         return;
     DrawPendingVertices();

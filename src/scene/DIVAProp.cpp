@@ -612,8 +612,8 @@ int DIVAProp::setRemapper(lua_State* L)
 int DIVAProp::setScissorRect(lua_State* L)
 {
     LuaStackView view(L);
-    if (Self(view) && !lua_isnoneornil(L, 2))
-        return Unavailable(L, "setScissorRect", "scissor rectangles");
+    if (DIVAProp* self = Self(view))
+        self->SetScissorRect(view.GetObject<DIVAScissorRect>(2));
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "core/RetainedRef.h"
 #include "gfx/BindableState.h"
 #include "gfx/BlendFactors.h"
+#include "gfx/DIVAScissorRect.h"
 #include "gfx/DIVAShader.h"
 #include "gfx/RenderItem.h"
 #include "scene/DIVAColor.h"
@@ -140,6 +141,9 @@ class DIVAProp : public RenderItem, public DIVATransform, public DIVAColor {
     DIVAShader* Shader() const { return shader_.Get(); }
     void SetTexture(BindableState* texture) { texture_.Set(texture); }
     BindableState* Texture() const { return texture_.Get(); }
+    // Null draws unclipped.
+    void SetScissorRect(DIVAScissorRect* rect) { scissorRect_.Set(rect); }
+    DIVAScissorRect* ScissorRect() const { return scissorRect_.Get(); }
 
     void SetBlendFactors(const BlendFactors& factors);
     // Null drops the explicit bounds; the prop is scheduled either way.
@@ -245,6 +249,7 @@ private:
     RetainedRef<DIVAShader> linkedShader_{*this};
     RetainedRef<BindableState> texture_{*this};
     RetainedRef<DIVATransform> uvTransform_{*this};
+    RetainedRef<DIVAScissorRect> scissorRect_{*this};
     AxisAlignedBox explicitBounds_{};
     char debugName_[kDebugNameSize] = {};
     std::vector<QORVSortedCollection*> collections_;

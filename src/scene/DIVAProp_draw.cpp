@@ -43,7 +43,13 @@ void DIVAProp::ApplyDrawState()
     device->SetStencilMask(drawState.stencilWriteMask);
     device->SetStencilOp(drawState.stencilFail, drawState.stencilDepthFail, drawState.stencilPass);
     device->ApplyBlendFactors(drawState.blend);
-    device->DisableScissor();
+    if (scissorRect_) {
+        const Rect2D r = scissorRect_->ComputeDeviceRect(device->WorldToWindowMatrix());
+        const float rect[4] = {r.xMin, r.xMax, r.yMin, r.yMax};
+        device->ApplyScissor(rect);
+    } else {
+        device->DisableScissor();
+    }
 
     Matrix4x4 uv;
     if (uvTransform_)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/CountedObject.h"
 #include "gfx/DIVAGfxDevice.h"
@@ -29,6 +30,29 @@ public:
 
 private:
     uint32_t rgba_;
+};
+
+// A texture of RGBA pixels (red in the low byte), row 0 first, clamped and
+// sampled with the given filter code.
+class PixelTexture : public GpuTexture {
+public:
+    PixelTexture(uint32_t width, uint32_t height, std::vector<uint32_t> pixels, uint32_t filter = FILTER_NEAREST)
+        : width_(width), height_(height), filter_(filter), pixels_(std::move(pixels))
+    {
+    }
+    bool CanRecreate() override { return true; }
+    void CreateGpuObject() override
+    {
+        const void* data = pixels_.data();
+        const uint32_t bytes = uint32_t(pixels_.size() * 4);
+        handle = QORVGL_GLES::CreateTexture(TEXTURE_FMT_RGBA8, 1, &width_, &height_, &data, &bytes);
+        QORVGL_GLES::SetSamplerState(handle, WRAP_CLAMP, WRAP_CLAMP, filter_, filter_);
+    }
+    void ReloadSource() override {}
+
+private:
+    uint32_t width_, height_, filter_;
+    std::vector<uint32_t> pixels_;
 };
 
 // Small programs over vertex layout 1 (position, uv, colour).

@@ -25,28 +25,6 @@ using Rgb = std::array<int, 3>;
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 
-// A texture of RGBA pixels, sampled nearest and clamped.
-class PixelTexture : public GpuTexture {
-public:
-    PixelTexture(uint32_t width, uint32_t height, std::vector<uint32_t> pixels)
-        : width_(width), height_(height), pixels_(std::move(pixels))
-    {
-    }
-    bool CanRecreate() override { return true; }
-    void CreateGpuObject() override
-    {
-        const void* data = pixels_.data();
-        const uint32_t bytes = uint32_t(pixels_.size() * 4);
-        handle = QORVGL_GLES::CreateTexture(TEXTURE_FMT_RGBA8, 1, &width_, &height_, &data, &bytes);
-        QORVGL_GLES::SetSamplerState(handle, WRAP_CLAMP, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST);
-    }
-    void ReloadSource() override {}
-
-private:
-    uint32_t width_, height_;
-    std::vector<uint32_t> pixels_;
-};
-
 class PropDrawTest : public DeviceGlTest {
 public:
     void SetUp() override

@@ -34,11 +34,6 @@ uint32_t Pack(const Rgba& c)
     return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
 }
 
-Rgba Unpack(uint32_t word)
-{
-    return {int(word & 0xFF), int(word >> 8 & 0xFF), int(word >> 16 & 0xFF), int(word >> 24)};
-}
-
 // Every texel different: red follows x, green y, blue both.
 Rgba PatternAt(uint32_t x, uint32_t y)
 {
@@ -166,10 +161,12 @@ TEST_F(PostProcessProgramsTest, PixelateMakesBlocksOfTwoByTwoPixelsByDefault)
             const Rgba block = Pixel(bx, by);
             for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}, {1, 1}})
                 ASSERT_EQ(Pixel(bx + dx, by + dy), block) << "block at (" << bx << ", " << by << ")";
-            if (bx > 0)
+            if (bx > 0) {
                 ASSERT_NE(Pixel(bx - 1, by), block) << "blocks are 2 pixels wide, at (" << bx << ", " << by << ")";
-            if (by > 0)
+            }
+            if (by > 0) {
                 ASSERT_NE(Pixel(bx, by - 1), block) << "blocks are 2 pixels high, at (" << bx << ", " << by << ")";
+            }
         }
     }
 }
@@ -238,14 +235,28 @@ TEST_F(PostProcessProgramsTest, AsciiMixesTheSourceWithItsCellColourTimesTheGlyp
         {{0, 0, 0, 255}, 255},
         {{255, 0, 0, 255}, 170},  // brightness 1/3
     };
+    auto product = [](int channel, const Rgba& glyph, int ch) { return int(std::lround(channel * glyph[ch] / 255.0)); };
     for (const Case& c : cases) {
         DrawPass(QORVPostProcess::ASCII, {Flat(c.source), font});
         const Rgba glyph = GlyphColor(c.glyph);
         Rgba want{0, 0, 0, 255};
         for (int ch = 0; ch < 3; ++ch)
-            want[ch] = int(std::lround(c.source[ch] * glyph[ch] / 255.0));
+            want[ch] = product(c.source[ch], glyph, ch);
         ExpectFlat(want, 2, "ASCII of a flat image, glyph " + std::to_string(c.glyph));
     }
+
+    // Two cells of 8 x 16: the left one averages three columns of 200 and
+    // five of 0 to 75 (glyph 180), the right one is a flat 100 (glyph 155).
+    DrawPass(QORVPostProcess::ASCII, {Texture(kSize, kSize, Pixels(kSize, kSize, [](uint32_t x, uint32_t) {
+                                                  const int v = x < 3 ? 200 : x < 8 ? 0 : 100;
+                                                  return Rgba{v, v, v, 255};
+                                              })),
+                                      font});
+    ExpectFrame([&](uint32_t x, uint32_t) {
+        const int mean = x < 8 ? 75 : 100;
+        const Rgba glyph = GlyphColor(x < 8 ? 180 : 155);
+        return Rgba{product(mean, glyph, 0), product(mean, glyph, 1), product(mean, glyph, 2), 255};
+    }, 2, "ASCII of two cells");
 }
 
 TEST_F(PostProcessProgramsTest, DaltonizeWithIdentityMatricesReturnsTheInputAndAppliesCorrectionToTheLoss)
@@ -305,6 +316,31 @@ TEST_F(PostProcessProgramsTest, FuzzShiftsTheSourceSidewaysUnderScanLinesWithEas
         const double wave = std::sin(y * 3.14159265358979 / 4);
         const int want = int(std::lround(200 * (wave * wave * 0.25 + 0.75)));
         EXPECT_NEAR(Pixel(5, y)[0], want, 2) << "row " << y;
+    }
+}
+
+// A source black left of x = 8 and white from there, read linearly: a point
+// pushed right from pixel 7 catches some white. Fuzz pushes right where its
+// sign is +1: bands of two rows (35), every other row (36).
+TEST_F(PostProcessProgramsTest, FuzzPushesAlternateBandsOfRowsOppositeWays)
+{
+    GpuTexture* edge = Texture(kSize, kSize, Pixels(kSize, kSize, [](uint32_t x, uint32_t) {
+                                   return x < 8 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+                               }),
+                               GpuTexture::FILTER_LINEAR);
+    struct Case {
+        int32_t effect;
+        uint32_t program;
+        bool (*pushedRight)(int y);
+    } cases[] = {
+        {QORVPostProcess::FUZZ, QORV_POST_PROCESS_FUZZ, [](int y) { return y / 2 % 2 == 1; }},
+        {QORVPostProcess::DALTONIZE_FUZZ, QORV_POST_PROCESS_DALTONIZE_FUZZ, [](int y) { return y % 2 == 1; }},
+    };
+    for (const Case& c : cases) {
+        Program(c.program).SetFloatByName("ease", 1.0f);
+        DrawPass(c.effect, {edge});
+        for (int y = 0; y < int(kSize); ++y)
+            EXPECT_EQ(Pixel(7, y)[0] > 0, c.pushedRight(y)) << "effect " << c.effect << " row " << y;
     }
 }
 

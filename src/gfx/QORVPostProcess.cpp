@@ -129,7 +129,7 @@ int QORVPostProcess::setTexture(lua_State* L)
     auto* self = ScriptSelf<QORVPostProcess>(view, "U");
     if (!self)
         return 0;
-    self->SetTexture(TextureArgument(view, 2));
+    self->SetTexture(TextureFromLuaArg(view, 2));
     return ReturnTexture(view, self->Texture());
 }
 

@@ -188,6 +188,25 @@ TEST_F(PostProcessTest, APassDrawsItsTextureOverTheFrameFromTheRenderTable)
     EXPECT_PRED2(Near, Pixel(12, 15), (Rgba{0, 255, 0, 255}));
 }
 
+TEST_F(PostProcessTest, APassReadingAMultiTextureTakesUnitOneFromItsSecondEntry)
+{
+    StrongRef<GpuTexture> base(new PixelTexture(1, 1, {0xFF80CC33}));   // (51, 204, 128)
+    StrongRef<GpuTexture> blend(new PixelTexture(1, 1, {0xFFE64D99}));  // (153, 77, 230)
+    LuaStackView view(L());
+    view.PushObject(base.Get());
+    lua_setglobal(L(), "base");
+    view.PushObject(blend.Get());
+    lua_setglobal(L(), "blend");
+    ASSERT_EQ(Run("m = DIVAMultiTexture.new(); m:reserve(2); m:setTexture(1, base); m:setTexture(2, blend)\n"
+                  "pass = QORVPostProcess.new(); pass:setEffect(QORVPostProcess.OVERLAY)\n"
+                  "assert(rawequal(pass:setTexture(m), m)); DIVARenderMgr.setRenderTable({ pass })"),
+              "");
+    Frame();
+    // Overlay per channel: 2ab below a base of 0.5, else 1 - 2(1 - a)(1 - b).
+    EXPECT_PRED2(Near, Pixel(5, 5), (Rgba{61, 184, 230, 255}));
+    EXPECT_EQ(device->boundUnits, 2u);
+}
+
 TEST_F(PostProcessTest, ScriptFace)
 {
     ASSERT_EQ(Run("pass = QORVPostProcess.new()\n"

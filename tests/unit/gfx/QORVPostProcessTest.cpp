@@ -249,6 +249,16 @@ TEST_F(PostProcessTest, AFullscreenPropWithoutADeckCoversTheFrameWithItsTexture)
         EXPECT_PRED2(Near, Pixel(x, 0), (Rgba{0, 255, 0, 255})) << x;
     }
 
+    // In a layer whose camera looks far away from the prop, still the whole frame.
+    ASSERT_EQ(Run("viewport = DIVAViewport.new(); viewport:setSize(16, 16); viewport:setScale(16, 16)\n"
+                  "camera = DIVACamera.new(); camera:setOrtho(); camera:setLoc(5000, -3000, 100)\n"
+                  "layer = DIVALayer.new(); layer:setViewport(viewport); layer:setCamera(camera)\n"
+                  "layer:insertProp(p); DIVARenderMgr.setRenderTable({ layer })"),
+              "");
+    Frame();
+    EXPECT_PRED2(Near, Pixel(2, 14), (Rgba{255, 0, 0, 255})) << "from a layer";
+    EXPECT_PRED2(Near, Pixel(13, 1), (Rgba{0, 255, 0, 255})) << "from a layer";
+
     ASSERT_EQ(Run("p:setVisible(false)"), "");
     GlCallRecorder recorder;
     Frame();

@@ -140,6 +140,10 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     // A whole vertex of the current format as it stands, without the CPU transform.
     void EmitVertex(const void* bytes, uint32_t count);
     void EmitDrawColor();
+    // Whether a variable-length primitive of `vertices` vertices of `stride`
+    // bytes fits the batch; one that does not is refused (logged) before any
+    // of it is written.
+    bool AcceptsPrimitive(uint64_t vertices, uint32_t stride);
     bool DrawPendingVertices();
     // Uploads the current shader's changed uniforms before the next vertex.
     void UploadDirtyUniforms();

@@ -93,6 +93,8 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     void SetStencilOp(uint32_t fail, uint32_t depthFail, uint32_t pass);
     void SetPenWidth(float width);
     void ApplyBlendFactors(const BlendFactors& factors);
+    // Flushes and turns blending off when it is on.
+    void DisableBlending();
     void ResetStateCache();
 
     void StorePenColor(float r, float g, float b, float a);
@@ -135,6 +137,8 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     void EmitQuadScaledUV(const float corners[4][2], float uvs[4][2], float xOffset, float yOffset, float z,
                           float xScale, float yScale, float uOffset, float vOffset, float uScale, float vScale);
     void EmitVertexPosition(float x, float y, float z);
+    // A whole vertex of the current format as it stands, without the CPU transform.
+    void EmitVertex(const void* bytes, uint32_t count);
     void EmitDrawColor();
     // Whether a variable-length primitive of `vertices` vertices of `stride`
     // bytes fits the batch; one that does not is refused (logged) before any

@@ -171,6 +171,14 @@ void DIVAGfxDevice::EmitVertexPosition(float x, float y, float z)
     verticesPending = true;
 }
 
+void DIVAGfxDevice::EmitVertex(const void* bytes, uint32_t count)
+{
+    if (uniformsDirty)
+        UploadDirtyUniforms();
+    EmitBytes(bytes, count);
+    verticesPending = true;
+}
+
 void DIVAGfxDevice::EmitDrawColor()
 {
     if (uniformsDirty)

@@ -113,6 +113,15 @@ void DIVAGfxDevice::ApplyBlendFactors(const BlendFactors& factors)
     gl.BlendFunc(factors.source, factors.destination);
 }
 
+void DIVAGfxDevice::DisableBlending()
+{
+    if (!blending)
+        return;
+    DrawPendingVertices();
+    gl.Disable(GL_BLEND);
+    blending = false;
+}
+
 uint32_t DIVAGfxDevice::PackColor(const float color[4])
 {
     return DIVAImage::PackColor(color[0], color[1], color[2], color[3]);

@@ -32,11 +32,12 @@ private:
     uint32_t rgba_;
 };
 
-// A texture of RGBA pixels (row by row from v = 0), sampled nearest and clamped.
+// A texture of RGBA pixels (red in the low byte), row 0 first, clamped and
+// sampled with the given filter code.
 class PixelTexture : public GpuTexture {
 public:
-    PixelTexture(uint32_t width, uint32_t height, std::vector<uint32_t> pixels)
-        : width_(width), height_(height), pixels_(std::move(pixels))
+    PixelTexture(uint32_t width, uint32_t height, std::vector<uint32_t> pixels, uint32_t filter = FILTER_NEAREST)
+        : width_(width), height_(height), filter_(filter), pixels_(std::move(pixels))
     {
     }
     bool CanRecreate() override { return true; }
@@ -45,12 +46,12 @@ public:
         const void* data = pixels_.data();
         const uint32_t bytes = uint32_t(pixels_.size() * 4);
         handle = QORVGL_GLES::CreateTexture(TEXTURE_FMT_RGBA8, 1, &width_, &height_, &data, &bytes);
-        QORVGL_GLES::SetSamplerState(handle, WRAP_CLAMP, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST);
+        QORVGL_GLES::SetSamplerState(handle, WRAP_CLAMP, WRAP_CLAMP, filter_, filter_);
     }
     void ReloadSource() override {}
 
 private:
-    uint32_t width_, height_;
+    uint32_t width_, height_, filter_;
     std::vector<uint32_t> pixels_;
 };
 

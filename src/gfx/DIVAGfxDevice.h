@@ -119,6 +119,9 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     void ReleaseBinding(const GpuResource* resource);
     // A vertex format that is going away.
     void ForgetVertexFormat(const DIVAVertexFormat* format);
+    // A GL vertex buffer about to be deleted: GL may hand its name out again,
+    // so a format bound over it must be bound anew.
+    void ForgetVertexBuffer(uint32_t buffer);
 
     // The vertex batch.
     void BeginPrimitives(uint32_t primitiveType);
@@ -132,6 +135,9 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
                           float xScale, float yScale, float uOffset, float vOffset, float uScale, float vScale);
     void EmitVertexPosition(float x, float y, float z);
     void EmitDrawColor();
+    // Raw vertex words in the layout of the bound format, each after the
+    // upload of changed uniforms.
+    void EmitVertexWords(const uint32_t* words, uint32_t count);
     bool DrawPendingVertices();
     // Uploads the current shader's changed uniforms before the next vertex.
     void UploadDirtyUniforms();

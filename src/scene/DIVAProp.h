@@ -16,6 +16,7 @@
 #include "gfx/BindableState.h"
 #include "gfx/BlendFactors.h"
 #include "gfx/DIVAShader.h"
+#include "gfx/QORVShaderUniforms.h"
 #include "gfx/RenderItem.h"
 #include "scene/DIVAColor.h"
 #include "scene/DIVADeckRemapper.h"
@@ -131,6 +132,10 @@ class DIVAProp : public RenderItem, public DIVATransform, public DIVAColor {
     DIVAShader* Shader() const { return shader_.Get(); }
     void SetTexture(BindableState* texture) { texture_.Set(texture); }
     BindableState* Texture() const { return texture_.Get(); }
+    // The prop's uniform set, made and held on first request.
+    QORVShaderUniforms* GetOrCreateShaderUniforms();
+    void SetShaderUniforms(QORVShaderUniforms* uniforms) { uniforms_.Set(uniforms); }
+    QORVShaderUniforms* ShaderUniforms() const { return uniforms_.Get(); }
 
     void SetBlendFactors(const BlendFactors& factors);
     // Null drops the explicit bounds; the prop is scheduled either way.
@@ -221,6 +226,7 @@ private:
     RetainedRef<DIVAShader> linkedShader_{*this};
     RetainedRef<BindableState> texture_{*this};
     RetainedRef<DIVATransform> uvTransform_{*this};
+    RetainedRef<QORVShaderUniforms> uniforms_{*this};
     AxisAlignedBox explicitBounds_{};
     char debugName_[kDebugNameSize] = {};
 };

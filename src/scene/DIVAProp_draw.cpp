@@ -11,7 +11,9 @@ void DIVAProp::Draw(int32_t)
     if (!IsShown() || !deck_)
         return;
     ApplyDrawState();
-    DrawItem();
+    // A uniform-set driver may have dropped the deck.
+    if (deck_)
+        DrawItem();
 }
 
 void DIVAProp::ApplyDrawState()
@@ -45,6 +47,12 @@ void DIVAProp::ApplyDrawState()
     else
         uv.MakeIdentity();
     device->StoreUVMatrix(uv);
+
+    if (shader) {
+        // A driver may drop the prop's last hold on the shader.
+        StrongRef<DIVAShader> hold(shader);
+        shader->program.ApplyUniformSet(uniforms_.Get());
+    }
 }
 
 void DIVAProp::StoreWorldMatrix()

@@ -29,13 +29,12 @@ DIVAVertexBuffer::~DIVAVertexBuffer()
 
 void DIVAVertexBuffer::DeleteGlBuffer()
 {
-    if (glBuffer_ == 0)
-        return;
-    if (RegistryHas<DIVAGfxDevice>())
-        Registry<DIVAGfxDevice>()->ForgetVertexBuffer(glBuffer_);
     // Without a loaded GL table the name went with its context.
-    if (gl.DeleteBuffers)
+    if (glBuffer_ != 0 && gl.DeleteBuffers) {
+        if (RegistryHas<DIVAGfxDevice>())
+            Registry<DIVAGfxDevice>()->ForgetVertexBuffer(glBuffer_);
         gl.DeleteBuffers(1, &glBuffer_);
+    }
     glBuffer_ = 0;
 }
 

@@ -57,7 +57,7 @@ TEST_F(VertexBufferTest, WritesLandLittleEndianAndAreCutAtTheReservedSize)
         {"vb:reserve(4); vb:writeFloat('x')", FloatBytes({0.0f}), 4},
         {"vb:reserve(8); vb:writeInt32(1, 2); vb:reset(); vb:writeInt8(9)", {9}, 8},
         {"vb:reserve(8); vb:writeInt32(1); vb:release(); vb:writeInt8(9)", {}, 0},
-        {"vb:reserve(8); vb:writeInt32(1); vb:reserve(); vb:writeInt8(9)", {}, 0},
+        {"vb:reserve(8); vb:writeInt32(1); vb:reserve(0); vb:writeInt8(9)", {}, 0},
         {"vb:reserve(-1); vb:writeInt8(9)", {}, 0},
         {"vb:reserve(2^40); vb:writeInt8(9)", {}, 0},
         {"vb:reserve(0/0); vb:writeInt8(9)", {}, 0},

@@ -33,6 +33,18 @@ public:
             item = nullptr;
     }
 
+    // Resize for counts whose bytes fit in 32 bits; a larger count, or one
+    // that cannot be had, leaves the table empty and answers false.
+    bool ResizeWithin32Bits(uint32_t count)
+    {
+        Resize(0);
+        if (!items_.InitWithin32Bits(count))
+            return false;
+        for (T*& item : items_)
+            item = nullptr;
+        return true;
+    }
+
     // Holds `object` (may be null) at `index`, releasing what was there;
     // false, holding nothing, when `index` is out of range.
     bool Hold(uint32_t index, T* object)

@@ -5,6 +5,7 @@
 
 #include "gfx/DIVAFrameBuffer.h"
 #include "gfx/DIVAImage.h"
+#include "gfx/DIVAMultiTexture.h"
 #include "gfx/DIVAShaderMgr.h"
 #include "gfx/DIVATexture.h"
 #include "gfx/GpuTexture.h"
@@ -200,11 +201,12 @@ void DIVAGfxDevice::ReadFrameIntoImage(DIVAImage& image)
 
 // Script class functions ------------------------------------------------------------
 
-GpuTexture* TextureFromLuaArg(LuaStackView& view, int index)
+BindableState* TextureFromLuaArg(LuaStackView& view, int index)
 {
     if (GpuTexture* texture = view.GetObject<GpuTexture>(index, false))
         return texture;
-    // Package textures and multi-textures come with their classes.
+    if (DIVAMultiTexture* multi = view.GetObject<DIVAMultiTexture>(index, false))
+        return multi;
     auto* texture = new DIVATexture;
     if (texture->InitFromArgument(view, index))
         return texture;

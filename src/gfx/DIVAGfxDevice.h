@@ -28,6 +28,7 @@
 #include "util/Matrix4x4.h"
 #include "util/ViewVolume.h"
 
+class BindableState;
 class DIVAColor;
 class DIVAFrameBuffer;
 class DIVAImage;
@@ -109,6 +110,9 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     // Binding. Textures answer whether they are usable for drawing.
     bool UseTexture(GpuTexture* texture);
     bool UseTextureArray(GpuTexture* const* textures, uint32_t count);
+    // The entries up to the first empty one on units 0, 1, ...; the other
+    // units are unbound.
+    bool UseMultiTexture(const DIVAMultiTexture* multi);
     bool UnbindTextures();
     void StoreUVMatrix(const Matrix4x4& matrix);
     void UseVertexFormat(const DIVAVertexFormat* format, const VertexSource& source);
@@ -297,7 +301,8 @@ private:
     DIVAColor* clearColorNode_ = nullptr;
 };
 
-// The texture a script argument denotes: a texture as it is, else a new file
-// texture loaded from the argument (a path, image, data buffer or open
-// stream), or null. The caller takes the new texture over.
-GpuTexture* TextureFromLuaArg(LuaStackView& view, int index);
+// The texture a script argument denotes: a texture or multi texture as it is,
+// else a new file texture loaded
+// from the argument (a path, image, data buffer or open stream), or null. The
+// caller takes the new texture over.
+BindableState* TextureFromLuaArg(LuaStackView& view, int index);

@@ -2,9 +2,11 @@
 // binding of textures and vertex formats.
 
 #include <cstring>
+#include <vector>
 
 #include "core/GlobalsRegistry.h"
 #include "gfx/DIVAGfxDevice.h"
+#include "gfx/DIVAMultiTexture.h"
 #include "gfx/DIVAShader.h"
 #include "gfx/GpuTexture.h"
 #include "gfx/VertexFormatPresets.h"
@@ -336,6 +338,17 @@ bool DIVAGfxDevice::UseTextureArray(GpuTexture* const* textures, uint32_t count)
     }
     boundUnits = n;
     return true;
+}
+
+bool DIVAGfxDevice::UseMultiTexture(const DIVAMultiTexture* multi)
+{
+    const uint32_t units = uint32_t(textureUnits.size());
+    std::vector<GpuTexture*> bound;
+    for (uint32_t i = 0; i < multi->Count() && i < units && multi->Texture(i); ++i)
+        bound.push_back(multi->Texture(i));
+    if (bound.empty())
+        return UnbindTextures();
+    return UseTextureArray(bound.data(), uint32_t(bound.size()));
 }
 
 void DIVAGfxDevice::ReleaseBinding(const GpuResource* resource)

@@ -5,6 +5,7 @@
 
 #include "data/DIVADeserializer.h"
 #include "data/DIVASerializer.h"
+#include "gfx/DIVAGfxDevice.h"
 #include "scene/DIVAGrid.h"
 #include "sim/AttrTypeIdCounter.h"
 #include "util/Log.h"
@@ -634,7 +635,7 @@ int DIVAProp::setTexture(lua_State* L)
     DIVAProp* self = Self(view);
     if (!self)
         return 0;
-    self->SetTexture(TextureArgument(view, 2));
+    self->SetTexture(TextureFromLuaArg(view, 2));
     return ReturnTexture(view, self->Texture());
 }
 

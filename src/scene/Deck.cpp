@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gfx/DIVAGfxDevice.h"
-#include "gfx/DIVAMultiTexture.h"
 #include "gfx/DIVAShaderMgr.h"
 #include "gfx/GpuTexture.h"
 #include "scene/DIVABoundsDeck.h"
@@ -82,15 +81,6 @@ const AxisAlignedBox& Deck::GetMaxBounds()
     return maxBounds_;
 }
 
-BindableState* TextureArgument(LuaStackView& view, int index)
-{
-    if (view.GetObject<DIVAMultiTexture>(index, false)) {
-        LogText(view.State(), "setTexture: multi textures are not available yet");
-        return nullptr;
-    }
-    return TextureFromLuaArg(view, index);
-}
-
 int ReturnTexture(LuaStackView& view, BindableState* texture)
 {
     if (!texture)
@@ -129,7 +119,7 @@ int Deck::setTexture(lua_State* L)
     Deck* self = ScriptSelf<Deck>(view, "U");
     if (!self)
         return 0;
-    self->SetTexture(TextureArgument(view, 2));
+    self->SetTexture(TextureFromLuaArg(view, 2));
     return ReturnTexture(view, self->Texture());
 }
 

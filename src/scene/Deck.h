@@ -86,8 +86,5 @@ private:
     bool maxBoundsDirty_ = true;
 };
 
-// The texture a script argument names: a texture object, a file or a
-// resource name. Shared by decks and props.
-BindableState* TextureArgument(LuaStackView& view, int index);
 // The result of a script's setTexture: the texture now held, or nothing.
 int ReturnTexture(LuaStackView& view, BindableState* texture);

@@ -29,11 +29,12 @@ end
 local indices = DIVAIndexBuffer.new()
 assert(indices.getAge == nil and indices.softRelease == nil, "index buffers have no resource methods")
 
--- Setters take their defaults and return nothing.
+-- Setters return nothing.
 local mesh = DIVAMesh.new()
-for _, call in ipairs({ "setPrimType", "setPenWidth", "setPointSize", "setElementOffset", "setElementCount",
-                        "setVertexBuffer", "setIndexBuffer" }) do
-  assert(select("#", mesh[call](mesh)) == 0, call)
+for _, call in ipairs({ "setPrimType", "setPenWidth", "setPointSize", "setElementOffset", "setElementCount" }) do
+  assert(select("#", mesh[call](mesh, 1)) == 0, call)
 end
+assert(select("#", mesh:setVertexBuffer(DIVAVertexBuffer.new())) == 0)
+assert(select("#", mesh:setIndexBuffer()) == 0)
 local buffer = DIVAVertexBuffer.new()
 assert(select("#", buffer:reserve(4)) == 0 and select("#", buffer:writeFloat(1)) == 0)

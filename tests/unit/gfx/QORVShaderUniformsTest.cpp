@@ -218,3 +218,22 @@ TEST_F(UniformDrawTest, ADriverThatDropsTheShaderOrTheSetFreesNothingInUse)
     EXPECT_EQ(GlobalObject<DIVAProp>("p")->Shader(), nullptr);
     EXPECT_EQ(lua_gettop(L()), 0);
 }
+
+TEST_F(UniformDrawTest, ASamplerValueIsTheTextureUnitPlusOne)
+{
+    LuaStackView view(L());
+    view.PushObject(new SolidTexture(0xFF0000FF));
+    lua_setglobal(L(), "red");
+    view.PushObject(new SolidTexture(0xFF00FF00));
+    lua_setglobal(L(), "green");
+    ASSERT_EQ(Run("multi = DIVAMultiTexture.new(); multi:reserve(2); multi:setTexture(1, red); multi:setTexture(2, green)\n"
+                  "d:setTexture(multi); p:setShader(DIVAShaderMgr.getShader(DIVAShaderMgr.DECK2D_SHADER))"),
+              "");
+    Frame();
+    std::array<uint8_t, 4> pixel = ReadPixel(8, 8);
+    EXPECT_EQ((std::array<int, 3>{pixel[0], pixel[1], pixel[2]}), (std::array<int, 3>{255, 0, 0})) << "unit 0";
+    ASSERT_EQ(Run("u:setUniformSampler('sampler0', 2)"), "");
+    Frame();
+    pixel = ReadPixel(8, 8);
+    EXPECT_EQ((std::array<int, 3>{pixel[0], pixel[1], pixel[2]}), (std::array<int, 3>{0, 255, 0})) << "unit 1";
+}

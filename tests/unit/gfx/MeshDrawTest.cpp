@@ -217,6 +217,21 @@ TEST_F(MeshDrawTest, IndicesReachTheScreenOnlyAtTheFirstDrawAfterAReserve)
     ExpectPixels("after a reserve", {{{14, 1}, kBlack}, {{1, 14}, kWhite}});
 }
 
+TEST_F(MeshDrawTest, AnIndexedMeshAwayFromItsPropsOriginStaysInItsLayer)
+{
+    // The layer shows world units 12 to 28 on both axes, one unit a pixel; the
+    // prop's origin lies outside, the mesh's vertices (17 to 23) inside.
+    ASSERT_EQ(Run("viewport = DIVAViewport.new(); viewport:setSize(16, 16); viewport:setScale(16, 16)\n"
+                  "camera = DIVACamera.new(); camera:setOrtho(); camera:setLoc(20, 20, 100)\n"
+                  "layer = DIVALayer.new(); layer:setViewport(viewport); layer:setCamera(camera)\n"
+                  "mesh:setVertexBuffer(buffer(17,17, 23,17, 23,23, 17,23)); mesh:setPrimType(DIVAMesh.GL_TRIANGLES)\n"
+                  "mesh:setIndexBuffer(indices(1,2,3, 1,3,4)); p:setDeck(mesh)\n"
+                  "layer:insertProp(p); DIVARenderMgr.setRenderTable({ layer })"),
+              "");
+    Frame();
+    ExpectPixels("in the layer", {{{8, 8}, kWhite}, {{6, 10}, kWhite}, {{2, 2}, kBlack}, {{13, 13}, kBlack}});
+}
+
 // Model meshes --------------------------------------------------------------------
 
 namespace {

@@ -142,6 +142,10 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     // Raw vertex words in the layout of the bound format, each after the
     // upload of changed uniforms.
     void EmitVertexWords(const uint32_t* words, uint32_t count);
+    // Whether a variable-length primitive of `vertices` vertices of `stride`
+    // bytes fits the batch; one that does not is refused (logged) before any
+    // of it is written.
+    bool AcceptsPrimitive(uint64_t vertices, uint32_t stride);
     bool DrawPendingVertices();
     // Uploads the current shader's changed uniforms before the next vertex.
     void UploadDirtyUniforms();

@@ -357,6 +357,21 @@ int LuaStackView::CallWithTraceback(int arguments, int results)
     return status;
 }
 
+void LuaStackView::CallProtected(int arguments)
+{
+    ScriptRuntime* runtime = RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr;
+    if (runtime && runtime->PushBuiltinTraceback(*this)) {
+        lua_pop(L_, 1);
+        CallWithTraceback(arguments, 0);
+        return;
+    }
+    if (lua_pcall(L_, arguments, 0, 0) != 0) {
+        const char* message = lua_tostring(L_, -1);
+        LogText(L_, "%s", message ? message : "(error object is not a string)");
+        lua_pop(L_, 1);
+    }
+}
+
 void LuaStackView::InstallModule()
 {
     lua_getglobal(L_, "package");

@@ -126,6 +126,9 @@ public:
     // traceback handler; on an error the stack is cut back to below the
     // function. Returns the Lua status.
     int CallWithTraceback(int arguments, int results);
+    // The same with no results, the function and its arguments popped; without
+    // the runtime's handler the call is still protected and its error logged.
+    void CallProtected(int arguments);
     // The function on top becomes the loader of the module "diva".
     void InstallModule();
 

@@ -125,6 +125,9 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     void ReleaseBinding(const GpuResource* resource);
     // A vertex format that is going away.
     void ForgetVertexFormat(const DIVAVertexFormat* format);
+    // A GL vertex buffer about to be deleted: GL may hand its name out again,
+    // so a format bound over it must be bound anew.
+    void ForgetVertexBuffer(uint32_t buffer);
 
     // The vertex batch.
     void BeginPrimitives(uint32_t primitiveType);
@@ -140,6 +143,9 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     // A whole vertex of the current format as it stands, without the CPU transform.
     void EmitVertex(const void* bytes, uint32_t count);
     void EmitDrawColor();
+    // Raw vertex words in the layout of the bound format, each after the
+    // upload of changed uniforms.
+    void EmitVertexWords(const uint32_t* words, uint32_t count);
     // Whether a variable-length primitive of `vertices` vertices of `stride`
     // bytes fits the batch; one that does not is refused (logged) before any
     // of it is written.

@@ -186,6 +186,15 @@ void DIVAGfxDevice::EmitDrawColor()
     EmitBytes(&packedDrawColor, 4);
 }
 
+void DIVAGfxDevice::EmitVertexWords(const uint32_t* words, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (uniformsDirty)
+            UploadDirtyUniforms();
+        EmitBytes(&words[i], 4);
+    }
+}
+
 void DIVAGfxDevice::UseVertexFormat(const DIVAVertexFormat* format, const VertexSource& source)
 {
     if (format == currentFormat && source.isBuffer == currentSource.isBuffer &&
@@ -207,6 +216,20 @@ void DIVAGfxDevice::ForgetVertexFormat(const DIVAVertexFormat* format)
         return;
     if (hasContext)
         DrawPendingVertices();
+    ResetBatch();
+    currentFormat = nullptr;
+    currentSource = VertexSource{};
+}
+
+void DIVAGfxDevice::ForgetVertexBuffer(uint32_t buffer)
+{
+    if (buffer == 0 || !currentSource.isBuffer || currentSource.buffer != buffer)
+        return;
+    if (hasContext) {
+        DrawPendingVertices();
+        if (currentFormat)
+            currentFormat->Unbind();
+    }
     ResetBatch();
     currentFormat = nullptr;
     currentSource = VertexSource{};

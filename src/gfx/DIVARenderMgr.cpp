@@ -11,25 +11,6 @@
 
 namespace {
 
-// Calls the function on top with no arguments and no results and pops it. An
-// error is reported and the stack cut back; without the runtime's traceback
-// handler the call is still protected and the error logged.
-void CallProtected(LuaStackView& view)
-{
-    lua_State* L = view.State();
-    ScriptRuntime* runtime = RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr;
-    if (runtime && runtime->PushBuiltinTraceback(view)) {
-        lua_pop(L, 1);
-        view.CallWithTraceback(0, 0);
-        return;
-    }
-    if (lua_pcall(L, 0, 0, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        LogText(L, "%s", message ? message : "(error object is not a string)");
-        lua_pop(L, 1);
-    }
-}
-
 // Pops the last identity of the walk path however the walk of its table ends.
 class WalkPathEntry {
 public:
@@ -95,7 +76,7 @@ void DIVARenderMgr::FinishGrab()
         return;
     ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
     PushKeptValue(view, grabCallback_);
-    CallProtected(view);
+    view.CallProtected(0);
 }
 
 void DIVARenderMgr::RenderTable(LuaStackView& view)
@@ -137,7 +118,7 @@ bool DIVARenderMgr::RenderEntry(LuaStackView& view)
         ConsolePrint("%s\n", lua_tostring(L, -1));
         return true;
     case LUA_TFUNCTION:
-        CallProtected(view);
+        view.CallProtected(0);
         return true;
     default:
         return false;

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/CountedObject.h"
 #include "core/GlobalsRegistry.h"
 #include "gfx/BuiltinShaders.h"
 #include "gfx/DIVAGfxDevice.h"
+#include "gfx/QORVShaderUniforms.h"
 #include "gfx/gles/GlEntryPoints.h"
 #include "util/Log.h"
 #include "util/Matrix4x4.h"
@@ -345,6 +347,29 @@ void ShaderProgram::SetMat4ByName(const char* name, const Matrix4x4& value)
     uint32_t words[16];
     ToWords(value.m, words);
     SetByName(name, words, 16, false);
+}
+
+void ShaderProgram::ApplyUniformSet(QORVShaderUniforms* set)
+{
+    if (!set)
+        return;
+    StrongRef<QORVShaderUniforms> hold(set);
+    set->CallDriver();
+    for (const auto& entry : set->ints.Entries())
+        SetIntByName(entry.name.c_str(), entry.value);
+    for (const auto& entry : set->floats.Entries())
+        SetFloatByName(entry.name.c_str(), entry.value);
+    for (const auto& entry : set->vec2s.Entries())
+        SetVec2ByName(entry.name.c_str(), entry.value.v);
+    for (const auto& entry : set->vec3s.Entries())
+        SetVec3ByName(entry.name.c_str(), entry.value.v);
+    for (const auto& entry : set->vec4s.Entries())
+        SetVec4ByName(entry.name.c_str(), entry.value.v);
+    for (const auto& entry : set->mat4s.Entries())
+        SetMat4ByName(entry.name.c_str(), entry.value);
+    // The stored value is the texture unit + 1, as a sampler's always is.
+    for (const auto& entry : set->samplers.Entries())
+        SetIntByName(entry.name.c_str(), entry.value);
 }
 
 const ShaderUniform* ShaderProgram::FindUniform(const char* name) const

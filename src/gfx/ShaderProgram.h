@@ -21,6 +21,7 @@
 #include <vector>
 
 struct Matrix4x4;
+class QORVShaderUniforms;
 
 enum UniformType : uint32_t {
     UNIFORM_SAMPLER = 1,  // value: texture unit + 1
@@ -132,6 +133,11 @@ public:
     void SetVec3ByName(const char* name, const float (&value)[3]);
     void SetVec4ByName(const char* name, const float (&value)[4]);
     void SetMat4ByName(const char* name, const Matrix4x4& value);
+
+    // The set's driver first, then its values by name: ints, floats, vec2s,
+    // vec3s, vec4s, mat4s, samplers. The set is held while this runs; the
+    // caller holds the shader that owns the program, which a driver may drop.
+    void ApplyUniformSet(QORVShaderUniforms* set);
 
     const ShaderUniform* FindUniform(const char* name) const;
 

@@ -164,6 +164,13 @@ bool DIVAProp::HandleAttrOp(AttrId id, AttributeOp& op, AttrOpCode code)
         else if (code == ATTR_OP_SET)
             linkedShader_.Set(op.GetShader(linkedShader_.Get()));
         return true;
+    case ATTR_SHADER_UNIFORMS:
+        op.accessFlags = ATTR_READ_WRITE;
+        if (code == ATTR_OP_GET)
+            op.SetShaderUniforms(uniforms_.Get());
+        else if (code == ATTR_OP_SET)
+            uniforms_.Set(op.GetShaderUniforms(uniforms_.Get()));
+        return true;
     case ATTR_BLEND_MODE:
         drawState.blend = op.ApplyToBlendFactors(drawState.blend, code);
         return true;
@@ -181,8 +188,7 @@ bool DIVAProp::HandleAttrOp(AttrId id, AttributeOp& op, AttrOpCode code)
         return true;
     }
     default:
-        // The uniform set arrives with prop uniform sets; the frame ids
-        // answer nothing.
+        // The frame ids answer nothing.
         return false;
     }
 }
@@ -200,6 +206,15 @@ void DIVAProp::SetIndex(uint32_t word)
 {
     index_ = word;
     RequestUpdate();
+}
+
+QORVShaderUniforms* DIVAProp::GetOrCreateShaderUniforms()
+{
+    if (!uniforms_) {
+        StrongRef<QORVShaderUniforms> made(new QORVShaderUniforms);
+        uniforms_.Set(made.Get());
+    }
+    return uniforms_.Get();
 }
 
 void DIVAProp::SetBlendFactors(const BlendFactors& factors)
@@ -383,7 +398,11 @@ int DIVAProp::getPriority(lua_State* L)
 int DIVAProp::getShaderUniforms(lua_State* L)
 {
     LuaStackView view(L);
-    return Self(view) ? Unavailable(L, "getShaderUniforms", "prop uniform sets") : 0;
+    DIVAProp* self = Self(view);
+    if (!self)
+        return 0;
+    view.PushObject(self->GetOrCreateShaderUniforms());
+    return 1;
 }
 
 int DIVAProp::getWorldBounds(lua_State* L)
@@ -634,8 +653,8 @@ int DIVAProp::setShader(lua_State* L)
 int DIVAProp::setShaderUniforms(lua_State* L)
 {
     LuaStackView view(L);
-    if (Self(view) && !lua_isnoneornil(L, 2))
-        return Unavailable(L, "setShaderUniforms", "prop uniform sets");
+    if (DIVAProp* self = Self(view))
+        self->SetShaderUniforms(view.GetObject<QORVShaderUniforms>(2));
     return 0;
 }
 

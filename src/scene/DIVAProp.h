@@ -18,6 +18,7 @@
 #include "gfx/BlendFactors.h"
 #include "gfx/DIVAScissorRect.h"
 #include "gfx/DIVAShader.h"
+#include "gfx/QORVShaderUniforms.h"
 #include "gfx/RenderItem.h"
 #include "scene/DIVAColor.h"
 #include "scene/DIVADeckRemapper.h"
@@ -144,6 +145,10 @@ class DIVAProp : public RenderItem, public DIVATransform, public DIVAColor {
     // Null draws unclipped.
     void SetScissorRect(DIVAScissorRect* rect) { scissorRect_.Set(rect); }
     DIVAScissorRect* ScissorRect() const { return scissorRect_.Get(); }
+    // The prop's uniform set, made and held on first request.
+    QORVShaderUniforms* GetOrCreateShaderUniforms();
+    void SetShaderUniforms(QORVShaderUniforms* uniforms) { uniforms_.Set(uniforms); }
+    QORVShaderUniforms* ShaderUniforms() const { return uniforms_.Get(); }
 
     void SetBlendFactors(const BlendFactors& factors);
     // Null drops the explicit bounds; the prop is scheduled either way.
@@ -250,6 +255,7 @@ private:
     RetainedRef<BindableState> texture_{*this};
     RetainedRef<DIVATransform> uvTransform_{*this};
     RetainedRef<DIVAScissorRect> scissorRect_{*this};
+    RetainedRef<QORVShaderUniforms> uniforms_{*this};
     AxisAlignedBox explicitBounds_{};
     char debugName_[kDebugNameSize] = {};
     std::vector<QORVSortedCollection*> collections_;

@@ -14,6 +14,9 @@ void DIVAProp::Draw(int32_t index)
     if (!IsShown() || !deck_)
         return;
     ApplyDrawState();
+    // A uniform-set driver may have dropped the deck.
+    if (!deck_)
+        return;
     if (grid_)
         DrawGrid(index);
     else
@@ -57,6 +60,12 @@ void DIVAProp::ApplyDrawState()
     else
         uv.MakeIdentity();
     device->StoreUVMatrix(uv);
+
+    if (shader) {
+        // A driver may drop the prop's last hold on the shader.
+        StrongRef<DIVAShader> hold(shader);
+        shader->program.ApplyUniformSet(uniforms_.Get());
+    }
 }
 
 void DIVAProp::StoreWorldMatrix()

@@ -17,6 +17,12 @@ void FixedBufferStream::OpenReadOnly(const void* buffer, uint32_t size)
     capacity_ = length_;
 }
 
+void FixedBufferStream::OpenForWriting(void* buffer, uint32_t size)
+{
+    Open(buffer, size);
+    length_ = 0;
+}
+
 void FixedBufferStream::Close()
 {
     buffer_ = nullptr;

@@ -16,6 +16,9 @@ public:
     // The same over bytes that must not change (a Lua string, a constant
     // block): reads and seeks only, writes take nothing.
     void OpenReadOnly(const void* buffer, uint32_t size);
+    // Over a block of size writable bytes holding nothing yet: cursor 0,
+    // length 0, capacity = size.
+    void OpenForWriting(void* buffer, uint32_t size);
     void Close();
 
     uint32_t QueryCapabilities() const override;

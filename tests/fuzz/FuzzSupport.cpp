@@ -6,8 +6,13 @@
 
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptRuntime.h"
+#include "gfx/DIVAGfxDevice.h"
+#include "gfx/gles/GlEntryPoints.h"
+#include "gfx/gles/QORVGL_GLES.h"
+#include "platform/HeadlessGL.h"
 #include "rez/REZ.h"
 #include "support/FakeClock.h"
+#include "support/GlDriverLeaks.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -27,7 +32,39 @@ FuzzProcess& Process()
 
 bool engineStarted = false;
 
+class FuzzGl {
+public:
+    FuzzGl()
+    {
+        std::string error;
+        started_ = context_.Create(16, 16, error) && LoadGlEntryPoints(&platform::GetGLProcAddress, nullptr);
+        if (started_)
+            IgnoreGlDriverLeaks();
+        started_ = started_ && QORVGL_GLES::InitForContext();
+        FuzzExpect(started_, "no headless GL context");
+        DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
+        device->SetViewRect(16, 16, 0, 0);
+        device->InitForContext();
+    }
+    ~FuzzGl()
+    {
+        QORVGL_GLES::EndContext();
+        ClearGlEntryPoints();
+        context_.Destroy();
+    }
+
+private:
+    platform::HeadlessGLContext context_;
+    bool started_ = false;
+};
+
 }  // namespace
+
+void FuzzStartGl()
+{
+    FuzzEngineState();
+    static FuzzGl gl;
+}
 
 lua_State* FuzzEngineState()
 {

@@ -16,6 +16,11 @@ struct lua_State;
 // The engine context's main state; the context is made on the first call.
 lua_State* FuzzEngineState();
 
+// A headless GL context with the graphics device started over it, made
+// after the engine context on the first call (so ended before the engine's
+// shutdown).
+void FuzzStartGl();
+
 // The process's temporary folder, ending in '/'; removed at exit.
 const std::string& FuzzFolder();
 // Writes the bytes to `name` in the folder (replacing it); returns the path.

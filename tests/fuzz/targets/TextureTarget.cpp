@@ -1,52 +1,20 @@
 // Texture sources: the input is the bytes a script hands a texture (a data
 // buffer or a stream): PNG, JPEG, a "QTX2" container or a PVR file. A texture
-// that takes them is created in a headless GL context, made once per
-// process, then released.
+// that takes them is created in the headless GL context, then released.
 
 #include <string>
 
-#include "core/GlobalsRegistry.h"
 #include "fuzz/FuzzSupport.h"
-#include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVATexture.h"
-#include "gfx/gles/GlEntryPoints.h"
-#include "gfx/gles/QORVGL_GLES.h"
-#include "platform/HeadlessGL.h"
 #include "support/ImageFixtures.h"
 #include "support/TextureContainers.h"
 #include "util/FixedBufferStream.h"
 
 namespace {
 
-// Made after the engine context, so ended before the engine's shutdown.
-class FuzzGl {
-public:
-    FuzzGl()
-    {
-        std::string error;
-        started_ = context_.Create(16, 16, error) && LoadGlEntryPoints(&platform::GetGLProcAddress, nullptr) &&
-                   QORVGL_GLES::InitForContext();
-        FuzzExpect(started_, "no headless GL context");
-        DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
-        device->SetViewRect(16, 16, 0, 0);
-        device->InitForContext();
-    }
-    ~FuzzGl()
-    {
-        QORVGL_GLES::EndContext();
-        ClearGlEntryPoints();
-        context_.Destroy();
-    }
-
-private:
-    platform::HeadlessGLContext context_;
-    bool started_ = false;
-};
-
 void Run(const uint8_t* data, size_t size)
 {
-    FuzzEngineState();
-    static FuzzGl gl;
+    FuzzStartGl();
     StrongRef<DIVATexture> texture(new DIVATexture());
     FixedBufferStream stream;
     stream.OpenReadOnly(data, uint32_t(size));

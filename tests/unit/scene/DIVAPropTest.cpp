@@ -144,12 +144,14 @@ TEST_F(DIVAPropTest, AttributesOfThePropSpace)
 {
     StrongRef<DIVAProp> prop(new DIVAProp);
     const auto id = [](uint32_t index) { return DIVAProp::MakeAttrId(index); };
-    for (uint32_t index : {uint32_t(DIVAProp::ATTR_SHADER_UNIFORMS), uint32_t(DIVAProp::INHERIT_FRAME),
-                           uint32_t(DIVAProp::FRAME_TRAIT), 7u}) {
+    for (uint32_t index : {uint32_t(DIVAProp::INHERIT_FRAME), uint32_t(DIVAProp::FRAME_TRAIT), 7u}) {
         AttributeOp check;
         EXPECT_FALSE(prop->HandleAttrOp(id(index), check, ATTR_OP_CHECK)) << index;
         EXPECT_EQ(check.accessFlags, 0u) << index;
     }
+    AttributeOp uniforms;
+    EXPECT_TRUE(prop->HandleAttrOp(id(DIVAProp::ATTR_SHADER_UNIFORMS), uniforms, ATTR_OP_CHECK));
+    EXPECT_EQ(uniforms.accessFlags, ATTR_READ_WRITE);
     // Other spaces reach the colour and the transform.
     EXPECT_TRUE(prop->CheckAttribute(DIVAColor::MakeAttrId(DIVAColor::ATTR_G_COL)));
     EXPECT_TRUE(prop->CheckAttribute(DIVATransform::MakeAttrId(DIVATransform::ATTR_Y_LOC)));

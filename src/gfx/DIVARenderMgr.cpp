@@ -11,10 +11,23 @@
 
 namespace {
 
-// Calls the function on top with no arguments and no results and pops it. An
-// error is reported and the stack cut back; without the runtime's traceback
-// handler the call is still protected and the error logged.
-void CallProtected(LuaStackView& view)
+// Pops the last identity of the walk path however the walk of its table ends.
+class WalkPathEntry {
+public:
+    WalkPathEntry(std::vector<const void*>& path, const void* table) : path_(path) { path_.push_back(table); }
+    ~WalkPathEntry() { path_.pop_back(); }
+    WalkPathEntry(const WalkPathEntry&) = delete;
+    WalkPathEntry& operator=(const WalkPathEntry&) = delete;
+
+private:
+    std::vector<const void*>& path_;
+};
+
+}  // namespace
+
+// An error is reported and the stack cut back; without the runtime's
+// traceback handler the call is still protected and the error logged.
+void DIVARenderMgr::CallProtected(LuaStackView& view)
 {
     lua_State* L = view.State();
     ScriptRuntime* runtime = RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr;
@@ -29,20 +42,6 @@ void CallProtected(LuaStackView& view)
         lua_pop(L, 1);
     }
 }
-
-// Pops the last identity of the walk path however the walk of its table ends.
-class WalkPathEntry {
-public:
-    WalkPathEntry(std::vector<const void*>& path, const void* table) : path_(path) { path_.push_back(table); }
-    ~WalkPathEntry() { path_.pop_back(); }
-    WalkPathEntry(const WalkPathEntry&) = delete;
-    WalkPathEntry& operator=(const WalkPathEntry&) = delete;
-
-private:
-    std::vector<const void*>& path_;
-};
-
-}  // namespace
 
 DIVARenderMgr::DIVARenderMgr()
 {

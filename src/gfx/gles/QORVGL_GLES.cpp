@@ -328,6 +328,16 @@ void ResolveRenderTarget(GlesHandle handle)
     CheckGlError(__LINE__);
 }
 
+void BindRenderTargetForReading(GlesHandle handle)
+{
+    RenderTargetSlot* slot = SlotOf(tables.renderTargets, handle, GLES_KIND_RENDER_TARGET);
+    if (!slot)
+        return;
+    ResolveRenderTarget(handle);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, slot->samples < 2 ? slot->frameBuffer : slot->resolveFrameBuffer);
+    CheckGlError(__LINE__);
+}
+
 void DestroyRenderTarget(GlesHandle handle)
 {
     RenderTargetSlot* slot = SlotOf(tables.renderTargets, handle, GLES_KIND_RENDER_TARGET);

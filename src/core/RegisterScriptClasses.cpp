@@ -198,6 +198,7 @@ void RegisterScriptClasses(GlobalsRegistry* registry)
     PublishFactory<DIVAGlyphCache>();
     PublishSingleton<DIVAEnvironment>();
     PublishFactory<DIVAEaseDriver>();
+    DIVANode::SetAttrEaseStarter(&DIVAEaseDriver::PushAttrEase);
     PublishSingleton<DIVAEaseType>();
     PublishFactory<DIVAFileStream>();
     PublishSingleton<DIVAFileSystem>();

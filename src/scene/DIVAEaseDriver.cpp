@@ -105,6 +105,15 @@ DIVAEaseDriver* DIVAEaseDriver::PushNew(LuaStackView& view, float length)
     return driver;
 }
 
+void DIVAEaseDriver::PushAttrEase(LuaStackView& view, DIVANode* node, AttrId id, float delta, float length,
+                                  uint32_t mode)
+{
+    DIVAEaseDriver* driver = PushNew(view, length);
+    driver->ReserveLinks(1);
+    driver->AssignLink(0, node, id, delta, mode);
+    driver->StartUnderRoot();
+}
+
 void DIVAEaseDriver::OnUpdate(float step)
 {
     // An empty span has no progress; the step below stops the timer.

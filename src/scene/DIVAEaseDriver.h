@@ -66,6 +66,9 @@ class DIVAEaseDriver : public DIVATimer {
     static DIVAEaseDriver* PushNew(LuaStackView& view, float length);
     // Attached under the action manager's root with its pause cleared.
     void StartUnderRoot() { Start(nullptr); }
+    // A started one-link driver, pushed: the nodes' moveAttr and seekAttr.
+    static void PushAttrEase(LuaStackView& view, DIVANode* node, AttrId id, float delta, float length,
+                             uint32_t mode);
 
     void RegisterScriptMethods(LuaStackView& view) override;
 

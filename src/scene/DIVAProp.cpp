@@ -7,6 +7,7 @@
 #include "data/DIVASerializer.h"
 #include "gfx/DIVAGfxDevice.h"
 #include "scene/DIVAGrid.h"
+#include "scene/QORVSortedCollection.h"
 #include "sim/AttrTypeIdCounter.h"
 #include "util/Log.h"
 
@@ -75,6 +76,12 @@ bool DIVAProp::Inside(float x, float y, float z, float pad)
             return false;
     }
     return true;
+}
+
+void DIVAProp::MarkCollections()
+{
+    for (QORVSortedCollection* collection : collections_)
+        collection->MarkDirty();
 }
 
 void DIVAProp::SetWorldBounds(const AxisAlignedBox& box)

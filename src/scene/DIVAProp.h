@@ -11,6 +11,7 @@
 // DIVAProp_draw.cpp (drawing state and the draw path).
 
 #include <cstdint>
+#include <vector>
 
 #include "core/RetainedRef.h"
 #include "gfx/BindableState.h"
@@ -25,6 +26,7 @@
 #include "util/Rect2D.h"
 
 struct ViewVolume;
+class QORVSortedCollection;
 
 // What PrepareQueryFrame fills: a rectangle and matrix given in a base
 // space, seen through a transform.
@@ -200,11 +202,20 @@ class DIVAProp : public RenderItem, public DIVATransform, public DIVAColor {
 
     DrawState drawState;
 
+protected:
+    void SetContentMask(uint32_t mask) { contentMask_ = mask; }
+
 private:
+    // Collections add and remove themselves, and write the isometric order's
+    // priorities through StoreSortPriority, which marks nothing: a sort must
+    // not make the next frame sort again.
+    friend class QORVSortedCollection;
+    void StoreSortPriority(int32_t priority) { priority_ = priority; }
+
     template <class T>
     void SetDependentRef(RetainedRef<T>& member, T* object);
     // The collections holding the prop re-cull and re-sort at their next draw.
-    void MarkCollections() {}
+    void MarkCollections();
     // Stores the matrix the prop's items are drawn with: the billboard turn
     // of the camera when flagged, else local to world.
     void StoreWorldMatrix();
@@ -223,4 +234,5 @@ private:
     RetainedRef<DIVATransform> uvTransform_{*this};
     AxisAlignedBox explicitBounds_{};
     char debugName_[kDebugNameSize] = {};
+    std::vector<QORVSortedCollection*> collections_;
 };

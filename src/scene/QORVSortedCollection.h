@@ -1,6 +1,7 @@
 #pragma once
-// The orders in which a layer's sorted collection draws its visible props:
-// isometric, by their 3-D bounds, or by priority.
+// A layer's props: membership with deferred removal, culling against the
+// view, and the orders in which the visible props draw: isometric, by their
+// 3-D bounds, or by priority.
 //
 // The orderings work on SortRecords (a member's world bounds, its priority and
 // the member), so they never touch a prop: the collection copies its visible
@@ -12,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/CountedObject.h"
 #include "util/AxisAlignedBox.h"
 #include "util/Matrix4x4.h"
+#include "util/ViewVolume.h"
+
+class DIVALuaObject;
+class DIVAProp;
 
 enum SortMode : uint32_t {
     SORT_NONE,
@@ -110,4 +116,75 @@ private:
     std::vector<uint32_t> numbers_;  // 0 until the walk reaches the node
     std::vector<WalkFrame> walk_;
     std::vector<SortRecord> sorted_;
+};
+
+// Invariants: every member lists this collection in its collection set unless
+// it is among the pending removals, and the owner holds every member from its
+// insertion to the flush that lets it go. The visible list is a subset of the
+// members.
+class QORVSortedCollection {
+public:
+    QORVSortedCollection();
+    ~QORVSortedCollection();
+    QORVSortedCollection(const QORVSortedCollection&) = delete;
+    QORVSortedCollection& operator=(const QORVSortedCollection&) = delete;
+
+    // The owner holds the prop; an unset priority takes the next counter value.
+    void InsertProp(DIVALuaObject& owner, DIVAProp* prop);
+    // False when the prop does not list this collection. The prop stays a
+    // member, and drawable, until the next flush.
+    bool RemoveProp(DIVAProp* prop);
+    void FlushPendingRemovals();
+    void Clear();
+
+    // Culls and orders; skipped while nothing changed since the last call.
+    void Sort(uint32_t mode, const ViewVolume& volume, const Matrix4x4& sortMatrix);
+    void Draw();
+    void DrawDebug();
+    // Modes 1-3: visible props in draw order; 4 and 5: members by priority.
+    void GatherPropsAtPoint(float x, float y, float z, uint32_t mode, std::vector<DIVAProp*>& out);
+
+    void MarkDirty() { dirty_ = true; }
+    bool IsDirty() const { return dirty_; }
+    const std::vector<DIVAProp*>& Members() const { return members_; }
+    const std::vector<DIVAProp*>& Visible() const { return visible_; }
+    const std::string& DebugText() const { return debugText_; }
+    // How many sorts rebuilt the visible list.
+    uint32_t GatherCount() const { return gathers_; }
+
+private:
+    // The inputs of a gather, compared bytewise: Fill zeroes the record and
+    // copies field by field, so padding never makes equal inputs differ.
+    struct GatherInputs {
+        Matrix4x4 sortMatrix;
+        ViewVolume volume;
+        uint32_t mode;
+
+        void Fill(uint32_t sortMode, const ViewVolume& viewVolume, const Matrix4x4& matrix);
+    };
+
+    void Gather(const ViewVolume& volume);
+    void OrderVisible(uint32_t mode, const Matrix4x4& sortMatrix);
+    // The visible list as records in order, and back with the records'
+    // priorities.
+    void TakeRecords();
+    void GiveRecords();
+    // Held for the length of a walk, so a draw that clears the collection
+    // frees nothing being walked.
+    void Snapshot(const std::vector<DIVAProp*>& props, std::vector<StrongRef<DIVAProp>>& out) const;
+
+    bool dirty_ = false;
+    DIVALuaObject* owner_ = nullptr;
+    std::vector<DIVAProp*> visible_;
+    std::vector<DIVAProp*> members_;
+    std::vector<DIVAProp*> pendingRemovals_;
+    std::vector<StrongRef<DIVAProp>> frameStepSnapshot_;
+    std::vector<StrongRef<DIVAProp>> drawSnapshot_;
+    GatherInputs last_;
+    GatherInputs next_;
+    int32_t priorityCounter_ = 0;
+    std::string debugText_;
+    uint32_t gathers_ = 0;
+    std::vector<SortRecord> records_;
+    IsoSorter sorter_;
 };

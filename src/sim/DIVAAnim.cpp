@@ -1,5 +1,6 @@
 #include "sim/DIVAAnim.h"
 
+#include "core/RetainedRef.h"
 #include "sim/KeyframeCurve.h"
 
 DIVAAnim::DIVAAnim()
@@ -14,11 +15,8 @@ DIVAAnim::~DIVAAnim()
 
 void DIVAAnim::ClearLinks()
 {
-    for (AnimCurveBinding& link : links_) {
-        KeyframeCurve* curve = link.curve;
-        link.curve = nullptr;
-        ReleaseHeldObject(curve);
-    }
+    for (AnimCurveBinding& link : links_)
+        RetainedRef<KeyframeCurve>::Set(link.curve, *this, nullptr);
 }
 
 void DIVAAnim::ReserveLinks(uint32_t count)
@@ -32,12 +30,7 @@ void DIVAAnim::BindLink(uint32_t index, KeyframeCurve* curve, DIVANode* target, 
     if (index >= links_.Count() || !curve || !target || !target->CheckAttribute(attr))
         return;
     AnimCurveBinding& link = links_[index];
-    if (curve != link.curve) {
-        KeyframeCurve* old = link.curve;
-        HoldObject(curve);
-        link.curve = curve;
-        ReleaseHeldObject(old);
-    }
+    RetainedRef<KeyframeCurve>::Set(link.curve, *this, curve);
     link.target.Set(target);
     link.attr = attr;
     link.relative = relative;

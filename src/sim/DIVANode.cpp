@@ -1,7 +1,6 @@
 #include "sim/DIVANode.h"
 
 #include "core/DIVALogMgr.h"
-#include "scene/DIVAEaseDriver.h"
 #include "sim/NodeUpdateList.h"
 #include "util/EaseCurve.h"
 
@@ -333,18 +332,24 @@ int AttributeNotFound(lua_State* L)
     return 0;
 }
 
+DIVANode::AttrEaseStarter attrEaseStarter = nullptr;
+
 // moveAttr and seekAttr have no immediate form: a length of 0 gives a driver
 // that stops at its first update without moving the attribute.
 int PushAttrDriver(LuaStackView& view, DIVANode* node, AttrId id, float delta)
 {
-    DIVAEaseDriver* driver = DIVAEaseDriver::PushNew(view, view.ReadFloat(4, 0.0f));
-    driver->ReserveLinks(1);
-    driver->AssignLink(0, node, id, delta, view.ReadUInt32(5, EaseType::SMOOTH));
-    driver->StartUnderRoot();
+    if (!attrEaseStarter)
+        return 0;
+    attrEaseStarter(view, node, id, delta, view.ReadFloat(4, 0.0f), view.ReadUInt32(5, EaseType::SMOOTH));
     return 1;
 }
 
 }  // namespace
+
+void DIVANode::SetAttrEaseStarter(AttrEaseStarter starter)
+{
+    attrEaseStarter = starter;
+}
 
 int DIVANode::clearAttrLink(lua_State* L)
 {

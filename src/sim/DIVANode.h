@@ -67,6 +67,14 @@ class DIVANode : public virtual DIVALuaObject {
 
     void RegisterScriptMethods(LuaStackView& view) override;
 
+    // moveAttr and seekAttr push a started driver easing attribute `id` of
+    // `node` by `delta` over `length` seconds. The driver class lives in the
+    // scene layer, which installs the starter when it publishes the class;
+    // until then both methods return nothing.
+    using AttrEaseStarter = void (*)(LuaStackView& view, DIVANode* node, AttrId id, float delta, float length,
+                                     uint32_t mode);
+    static void SetAttrEaseStarter(AttrEaseStarter starter);
+
     static int clearAttrLink(lua_State* L);
     static int clearNodeLink(lua_State* L);
     static int forceUpdate(lua_State* L);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/CountedObject.h"
+#include "core/RetainedRef.h"
 #include "sim/AttrTypeIdCounter.h"
 #include "sim/DIVAAnimCurve.h"
 
@@ -53,12 +54,7 @@ void DIVATimer::SetMode(int32_t mode)
 
 void DIVATimer::SetCurve(DIVAAnimCurve* curve)
 {
-    if (curve == curve_)
-        return;
-    DIVAAnimCurve* old = curve_;
-    HoldObject(curve);
-    curve_ = curve;
-    ReleaseHeldObject(old);
+    RetainedRef<DIVAAnimCurve>::Set(curve_, *this, curve);
 }
 
 void DIVATimer::StopTimer()

@@ -1,9 +1,11 @@
 #include "util/Matrix4x4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "util/AffineMatrix.h"
+#include "util/Rect2D.h"
 
 void Matrix4x4::MakeIdentity()
 {
@@ -154,4 +156,20 @@ void Matrix4x4::TransformVec4(float vectors[4][4]) const
         for (int c = 0; c < 4; ++c)
             vectors[v][c] = x * m[c] + y * m[4 + c] + z * m[8 + c] + w * m[12 + c];
     }
+}
+
+void Matrix4x4::TransformRect(Rect2D& rect) const
+{
+    const float xs[4] = {rect.xMin, rect.xMax, rect.xMax, rect.xMin};
+    const float ys[4] = {rect.yMin, rect.yMin, rect.yMax, rect.yMax};
+    Rect2D out;
+    for (int i = 0; i < 4; ++i) {
+        const float x = m[0] * xs[i] + m[4] * ys[i] + m[12];
+        const float y = m[1] * xs[i] + m[5] * ys[i] + m[13];
+        out.xMin = i ? std::min(out.xMin, x) : x;
+        out.xMax = i ? std::max(out.xMax, x) : x;
+        out.yMin = i ? std::min(out.yMin, y) : y;
+        out.yMax = i ? std::max(out.yMax, y) : y;
+    }
+    rect = out;
 }

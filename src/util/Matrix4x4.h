@@ -6,6 +6,7 @@
 // In a product A x B, A is applied first. Matrices go to GL with transpose set.
 
 struct AffineMatrix;
+struct Rect2D;
 
 struct Matrix4x4 {
     float m[16] = {};
@@ -34,4 +35,7 @@ struct Matrix4x4 {
     void FromAffine3D(const AffineMatrix& affine);
     // Replaces each of the four vectors v by v x this.
     void TransformVec4(float vectors[4][4]) const;
+    // The bounds of the rectangle's four corners moved in the plane z = 0
+    // (rows 0, 1 and 3; no division by w).
+    void TransformRect(Rect2D& rect) const;
 };

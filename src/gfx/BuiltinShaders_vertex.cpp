@@ -31,12 +31,14 @@ VS_OUTPUT qorv_main( VS_INPUT i )
     return o;
 }
 )"},
+    // GLSL ES leaves the size of drawn points undefined unless it is written.
     {kOutColor, R"(
 VS_OUTPUT qorv_main( VS_INPUT i )
 {
     VS_OUTPUT o;
     o.position = i.position;
     o.color = i.color;
+    gl_PointSize = 1.0;
     return o;
 }
 )"},

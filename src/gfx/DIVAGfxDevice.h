@@ -136,6 +136,10 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
                           float xScale, float yScale, float uOffset, float vOffset, float uScale, float vScale);
     void EmitVertexPosition(float x, float y, float z);
     void EmitDrawColor();
+    // Whether a variable-length primitive of `vertices` vertices of `stride`
+    // bytes fits the batch; one that does not is refused (logged) before any
+    // of it is written.
+    bool AcceptsPrimitive(uint64_t vertices, uint32_t stride);
     bool DrawPendingVertices();
     // Uploads the current shader's changed uniforms before the next vertex.
     void UploadDirtyUniforms();

@@ -12,6 +12,15 @@
 #include "gfx/VertexFormatPresets.h"
 #include "util/Log.h"
 
+namespace {
+
+void LogOversizedPrimitive()
+{
+    LogText(nullptr, "DIVAGfxDevice: a primitive larger than the vertex batch was not drawn");
+}
+
+}  // namespace
+
 void DIVAGfxDevice::ResetBatch()
 {
     verticesPending = false;
@@ -62,7 +71,7 @@ void DIVAGfxDevice::PrimitiveEnd()
         // Part of the primitive did not fit: it is refused whole. Fixed-size
         // primitives flush before the batch fills, so only a variable-length
         // one longer than the batch gets here, and it is alone in it.
-        LogText(nullptr, "DIVAGfxDevice: a primitive larger than the vertex batch was not drawn");
+        LogOversizedPrimitive();
         ResetBatch();
         return;
     }
@@ -71,6 +80,14 @@ void DIVAGfxDevice::PrimitiveEnd()
     ++primitiveCount;
     if (verticesPerPrimitive == 0 || primitiveCount >= maxPrimitives)
         DrawPendingVertices();
+}
+
+bool DIVAGfxDevice::AcceptsPrimitive(uint64_t vertices, uint32_t stride)
+{
+    if (stride == 0 || vertices <= batchCapacity_ / stride)
+        return true;
+    LogOversizedPrimitive();
+    return false;
 }
 
 void DIVAGfxDevice::EmitBytes(const void* bytes, uint32_t count)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/QORVProfiler.h"
+#include "gfx/DIVADraw.h"
 #include "gfx/DIVAGfxDevice.h"
 #include "scene/DIVACamera.h"
 #include "scene/DIVAViewport.h"
@@ -110,11 +111,10 @@ void DIVALayer::Draw(int32_t)
     device->DrawPendingVertices();
 }
 
-// Seam: the line state and the props' outlines arrive with the debug lines;
-// until then the props' DrawDebug draws nothing.
 void DIVALayer::DrawDebugLines()
 {
     Registry<DIVAGfxDevice>()->ResetPenColor();
+    DIVADraw::PrepareLineState();
     collection_.DrawDebug();
 }
 

@@ -1,6 +1,9 @@
 // The prop's draw path: its drawing state applied through the device's
-// cache, then its item drawn by the deck under the prop's world matrix.
+// cache, then its item drawn by the deck under the prop's world matrix; and
+// its bounds outlines in the debug-line styles.
 
+#include "gfx/DIVADebugLines.h"
+#include "gfx/DIVADraw.h"
 #include "gfx/DIVAGfxDevice.h"
 #include "scene/DIVAProp.h"
 #include "util/Matrix4x4.h"
@@ -67,8 +70,23 @@ void DIVAProp::DrawItem()
     deck_->Draw(index_, remapper_.Get(), 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
-// Bounds drawing arrives with the debug lines.
-void DIVAProp::DrawDebug(int32_t) {}
+void DIVAProp::DrawDebug(int32_t)
+{
+    DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
+    const DIVADebugLines* lines = Registry<DIVADebugLines>();
+    DIVADraw::PrepareLineState();
+    Matrix4x4 matrix;
+    matrix.FromAffine3D(localToWorld_);
+    device->StoreVertexMatrix(MATRIX_WORLD, matrix);
+    device->SetCpuTransformStages(3);
+    AxisAlignedBox model;
+    if (lines->ApplyStyle(DIVADebugLines::PROP_MODEL_BOUNDS) && MeasureExtent(model) == EXTENT_BOX)
+        DIVADraw::DrawBoxEdges(model);
+    matrix.MakeIdentity();
+    device->StoreVertexMatrix(MATRIX_WORLD, matrix);
+    if (lines->ApplyStyle(DIVADebugLines::PROP_WORLD_BOUNDS))
+        DIVADraw::DrawBoxEdges(worldBounds_);
+}
 
 bool DIVAProp::IsVisibleInView(const ViewVolume& volume)
 {

@@ -68,16 +68,17 @@ AxisAlignedBox Deck::GetItemBounds(uint32_t word, DIVADeckRemapper* remapper)
     return box;
 }
 
-const AxisAlignedBox& Deck::GetMaxBounds()
+AxisAlignedBox Deck::GetMaxBounds()
 {
-    if (maxBoundsDirty_) {
-        const AxisAlignedBox all = GetAllItemsBounds();
-        for (auto axis : {&Vec3::x, &Vec3::y, &Vec3::z}) {
-            maxBounds_.min.*axis = std::min(all.min.*axis, -(all.max.*axis));
-            maxBounds_.max.*axis = std::max(all.max.*axis, -(all.min.*axis));
-        }
-        maxBoundsDirty_ = false;
+    if (!maxBoundsDirty_)
+        return maxBounds_;
+    const StrongRef<Deck> hold(this);
+    const AxisAlignedBox all = GetAllItemsBounds();
+    for (auto axis : {&Vec3::x, &Vec3::y, &Vec3::z}) {
+        maxBounds_.min.*axis = std::min(all.min.*axis, -(all.max.*axis));
+        maxBounds_.max.*axis = std::max(all.max.*axis, -(all.min.*axis));
     }
+    maxBoundsDirty_ = false;
     return maxBounds_;
 }
 
@@ -97,11 +98,7 @@ int Deck::setBoundsDeck(lua_State* L)
     Deck* self = ScriptSelf<Deck>(view, "U");
     if (!self)
         return 0;
-    if (view.GetObject<DIVABoundsDeck>(2, false)) {
-        LogText(L, "setBoundsDeck: bounds decks are not available yet");
-        return 0;
-    }
-    self->SetBoundsDeck(nullptr);
+    self->SetBoundsDeck(view.GetObject<DIVABoundsDeck>(2, false));
     return 0;
 }
 

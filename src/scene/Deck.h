@@ -55,8 +55,9 @@ public:
     // The item's box (from the bounds deck when set), mirrored by the flips.
     AxisAlignedBox GetItemBounds(uint32_t word, DIVADeckRemapper* remapper);
     // The bounds of all items widened to hold their mirror images, cached
-    // until MarkBoundsDirty.
-    const AxisAlignedBox& GetMaxBounds();
+    // until MarkBoundsDirty. The deck holds itself while it measures: a
+    // measuring script may drop its last holder.
+    AxisAlignedBox GetMaxBounds();
     AxisAlignedBox GetItemZeroBounds() { return ComputeItemBounds(0); }
     void MarkBoundsDirty() { maxBoundsDirty_ = true; }
 

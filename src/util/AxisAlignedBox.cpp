@@ -1,5 +1,6 @@
 #include "util/AxisAlignedBox.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "util/AffineMatrix.h"
@@ -67,4 +68,12 @@ void AxisAlignedBox::TransformMatrix(const Matrix4x4& matrix)
                       m[2] * min.x + m[6] * min.y + m[10] * min.z + m[14]};
     FromOriginAndEdges(origin, Scaled(m[0], m[1], m[2], max.x - min.x), Scaled(m[4], m[5], m[6], max.y - min.y),
                        Scaled(m[8], m[9], m[10], max.z - min.z));
+}
+
+void AxisAlignedBox::Grow(const AxisAlignedBox& other)
+{
+    for (auto axis : {&Vec3::x, &Vec3::y, &Vec3::z}) {
+        min.*axis = std::min(min.*axis, other.min.*axis);
+        max.*axis = std::max(max.*axis, other.max.*axis);
+    }
 }

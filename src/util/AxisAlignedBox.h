@@ -13,6 +13,8 @@ struct AxisAlignedBox {
     // Bounds of the parallelepiped spanned by three edges from an origin.
     void FromOriginAndEdges(const Vec3& origin, const Vec3& xEdge, const Vec3& yEdge, const Vec3& zEdge);
     void InsetByEpsilon();
+    // Each minimum lowered to the other's, each maximum raised to the other's.
+    void Grow(const AxisAlignedBox& other);
     void TransformAffine(const AffineMatrix& matrix);
     // Uses only the affine part: the result is not divided by w.
     void TransformMatrix(const Matrix4x4& matrix);

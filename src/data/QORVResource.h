@@ -20,6 +20,9 @@ public:
     // The entry's resource, created on the first request; none when the index
     // is out of range or the entry cannot be created.
     virtual QORVResource* GetResourceByIndex(uint32_t index) = 0;
+    // The tag in the entry's resource header, read without creating the
+    // resource; 0 when the index is out of range or the header is not one.
+    virtual uint32_t EntryTag(uint32_t index) const = 0;
     // The resource of a name that begins with the package's mount prefix.
     virtual QORVResource* GetResource(const char* name) = 0;
 };

@@ -263,6 +263,19 @@ QORVResource* ResourcePackage::GetResourceByIndex(uint32_t index)
     return resources_[index];
 }
 
+uint32_t ResourcePackage::EntryTag(uint32_t index) const
+{
+    if (index >= entries_.size())
+        return 0;
+    const PackageEntry& record = entries_[index];
+    // A header is only read inside its own entry.
+    if (record.slab >= slabs_.size() || record.size < ResourceHeader::kSize)
+        return 0;
+    MMapStream stream = slabs_[record.slab];
+    stream.SetCursor(record.offset);
+    return PeekResourceTag(stream);
+}
+
 const uint32_t* ResourcePackage::FindIndex(const char* entryName) const
 {
     const auto found = names_.find(entryName);
@@ -290,9 +303,7 @@ void ResourcePackage::CreateResource(uint32_t index)
     entry.owner = this;
     entry.name = EntryName(index);
     entry.size = record.size;
-    // A header is only read inside its own entry.
-    const uint32_t tag = record.size >= ResourceHeader::kSize ? PeekResourceTag(entry.stream) : 0;
-    QORVResource* resource = NewResourceForTag(tag);
+    QORVResource* resource = NewResourceForTag(EntryTag(index));
     if (resource == nullptr)
         return;
     loading_[index] = 1;

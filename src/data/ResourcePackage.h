@@ -88,6 +88,7 @@ public:
     bool Load(ResourceEntry entry) override;
 
     QORVResource* GetResourceByIndex(uint32_t index) override;
+    uint32_t EntryTag(uint32_t index) const override;
     QORVResource* GetResource(const char* name) override;
 
     // Skip the mount prefix's length without comparing it.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/QORVResourceMgr.h"
 #include "gfx/DIVAFrameBuffer.h"
 #include "gfx/DIVAImage.h"
 #include "gfx/DIVAMultiTexture.h"
 #include "gfx/DIVAShaderMgr.h"
 #include "gfx/DIVATexture.h"
 #include "gfx/GpuTexture.h"
+#include "gfx/QORVTexture.h"
 #include "gfx/gles/QORVGL_GLES.h"
 #include "scene/DIVAColor.h"
 #include "util/Log.h"
@@ -180,23 +182,27 @@ void DIVAGfxDevice::ReleaseGpuState()
 
 void DIVAGfxDevice::ReadFrameIntoImage(DIVAImage& image)
 {
-    uint64_t frameBytes = uint64_t(viewWidth) * viewHeight * 4;
-    // The frame is read straight into the image only when its bitmap alone,
-    // without the palette, is exactly the frame's size.
+    ReadPixelsIntoImage(image, viewWidth, viewHeight);
+}
+
+void DIVAGfxDevice::ReadPixelsIntoImage(DIVAImage& image, uint32_t width, uint32_t height)
+{
+    uint64_t frameBytes = uint64_t(width) * height * 4;
+    // The pixels are read straight into the image only when its bitmap alone,
+    // without the palette, is exactly their size.
     bool reuse = image.Bitmap() && image.GetRowSize() * image.Height() == frameBytes;
-    // Otherwise the image becomes a true-colour image of the frame's size.
-    if (!reuse && !image.Init(viewWidth, viewHeight, COLOR_FMT_RGBA_8888))
+    // Otherwise the image becomes a true-colour image of their size.
+    if (!reuse && !image.Init(width, height, COLOR_FMT_RGBA_8888))
         return;
     uint8_t* pixels = image.MutableBitmap();
     if (!pixels)
         return;
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.ReadPixels(0, 0, GLsizei(viewWidth), GLsizei(viewHeight), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    // GL reads bottom row first; the image's first row is the top of the frame.
-    size_t rowBytes = size_t(viewWidth) * 4;
-    for (uint32_t row = 0; row < viewHeight / 2; ++row)
-        std::swap_ranges(pixels + row * rowBytes, pixels + (row + 1) * rowBytes,
-                         pixels + (viewHeight - 1 - row) * rowBytes);
+    gl.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // GL reads bottom row first; the image's first row is the top of the picture.
+    size_t rowBytes = size_t(width) * 4;
+    for (uint32_t row = 0; row < height / 2; ++row)
+        std::swap_ranges(pixels + row * rowBytes, pixels + (row + 1) * rowBytes, pixels + (height - 1 - row) * rowBytes);
 }
 
 // Script class functions ------------------------------------------------------------
@@ -207,6 +213,11 @@ BindableState* TextureFromLuaArg(LuaStackView& view, int index)
         return texture;
     if (DIVAMultiTexture* multi = view.GetObject<DIVAMultiTexture>(index, false))
         return multi;
+    if (lua_type(view.State(), index) == LUA_TSTRING && RegistryHas<QORVResourceMgr>()) {
+        QORVResource* resource = Registry<QORVResourceMgr>()->FindResource(lua_tostring(view.State(), index));
+        if (auto* texture = dynamic_cast<QORVTexture*>(resource))
+            return texture;
+    }
     auto* texture = new DIVATexture;
     if (texture->InitFromArgument(view, index))
         return texture;

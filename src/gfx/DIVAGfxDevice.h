@@ -189,6 +189,9 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
     void RunPendingDeletes();
     void ReleaseGpuState();
     void ReadFrameIntoImage(DIVAImage& image);
+    // The bottom-left width x height pixels of the frame buffer bound for
+    // reading, top row first.
+    void ReadPixelsIntoImage(DIVAImage& image, uint32_t width, uint32_t height);
 
     // Script class functions.
     static int getMaxTextureUnits(lua_State* L);
@@ -310,7 +313,7 @@ private:
 };
 
 // The texture a script argument denotes: a texture or multi texture as it is,
-// else a new file texture loaded
+// the loaded package texture a string names, else a new file texture loaded
 // from the argument (a path, image, data buffer or open stream), or null. The
 // caller takes the new texture over.
 BindableState* TextureFromLuaArg(LuaStackView& view, int index);

@@ -380,7 +380,8 @@ void DIVAGfxDevice::ReleaseBinding(const GpuResource* resource)
 {
     uint32_t units = boundUnits < textureUnits.size() ? boundUnits : uint32_t(textureUnits.size());
     for (uint32_t unit = 0; unit < units; ++unit) {
-        if (static_cast<const GpuResource*>(textureUnits[unit]) != resource)
+        const GpuTexture* bound = textureUnits[unit];
+        if (!bound || (static_cast<const GpuResource*>(bound) != resource && bound->GlObjectOwner() != resource))
             continue;
         // Pending vertices were written for this texture: draw them while it exists.
         if (verticesPending && hasContext)

@@ -42,6 +42,8 @@ public:
     bool HasGpuObject() override { return handle != 0; }
     // Whether drawing with `other` needs no rebind after this one.
     virtual bool SharesTextureWith(const GpuTexture* other) const { return other == this; }
+    // The resource whose GL object drawing with this texture uses.
+    virtual const GpuResource* GlObjectOwner() const { return this; }
     // The transform from the texture's own UVs into its GL texture's.
     virtual void GetUVMatrix(Matrix4x4& matrix) const;
 

@@ -3,13 +3,25 @@
 // The engine runs on a fake clock, with the host's input set up; the
 // test-only global runFrames(n) runs n host updates, each after the clock
 // moved on by one simulation step. URLs and folders are never opened.
+// Scripts that draw call startGraphics(width, height) first: the engine then
+// runs over a headless GL context with a frame of that size; renderFrame()
+// renders one frame and readPixel(x, y) answers the r, g, b, a bytes of the
+// frame at (x, y), y growing downwards.
 
 #include <cstdio>
 
+#include <memory>
+#include <string>
+
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptRuntime.h"
+#include "gfx/DIVAGfxDevice.h"
+#include "gfx/gles/GlEntryPoints.h"
+#include "gfx/gles/QORVGL_GLES.h"
+#include "platform/HeadlessGL.h"
 #include "rez/REZ.h"
 #include "support/FakeClock.h"
+#include "support/GlDriverLeaks.h"
 #include "support/RecordingDesktop.h"
 
 namespace {
@@ -33,6 +45,65 @@ int RunFrames(lua_State* L)
     return 0;
 }
 
+std::unique_ptr<platform::HeadlessGLContext> glContext;
+uint32_t frameHeight = 0;
+
+int StartGraphics(lua_State* L)
+{
+    const lua_Integer width = luaL_checkinteger(L, 1);
+    const lua_Integer height = luaL_checkinteger(L, 2);
+    if (glContext)
+        return luaL_error(L, "startGraphics: graphics are already started");
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
+        return luaL_error(L, "startGraphics: a frame of 1 to 4096 pixels per side");
+    auto context = std::make_unique<platform::HeadlessGLContext>();
+    std::string error;
+    const char* missing = nullptr;
+    if (!context->Create(uint32_t(width), uint32_t(height), error))
+        return luaL_error(L, "startGraphics: %s", error.c_str());
+    if (!LoadGlEntryPoints(&platform::GetGLProcAddress, &missing))
+        return luaL_error(L, "startGraphics: no %s", missing ? missing : "entry point");
+    IgnoreGlDriverLeaks();
+    if (!QORVGL_GLES::InitForContext())
+        return luaL_error(L, "startGraphics: the GL layer did not start");
+    glContext = std::move(context);
+    frameHeight = uint32_t(height);
+    SetGfxViewRect(int(width), int(height), 0, 0);
+    Registry<DIVAGfxDevice>()->InitForContext();
+    return 0;
+}
+
+int RenderFrame(lua_State* L)
+{
+    if (!glContext)
+        return luaL_error(L, "renderFrame: call startGraphics first");
+    REZRender();
+    return 0;
+}
+
+int ReadPixel(lua_State* L)
+{
+    if (!glContext)
+        return luaL_error(L, "readPixel: call startGraphics first");
+    const lua_Integer x = luaL_checkinteger(L, 1);
+    const lua_Integer y = luaL_checkinteger(L, 2);
+    unsigned char pixel[4] = {};
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.ReadPixels(GLint(x), GLint(frameHeight) - 1 - GLint(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    for (unsigned char byte : pixel)
+        lua_pushinteger(L, byte);
+    return 4;
+}
+
+void EndGraphics()
+{
+    if (!glContext)
+        return;
+    QORVGL_GLES::EndContext();
+    ClearGlEntryPoints();
+    glContext.reset();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -54,12 +125,16 @@ int main(int argc, char** argv)
     {
         ScopedLuaStackView view = runtime->ScopedStackView();
         lua_register(view.State(), "runFrames", RunFrames);
+        lua_register(view.State(), "startGraphics", StartGraphics);
+        lua_register(view.State(), "renderFrame", RenderFrame);
+        lua_register(view.State(), "readPixel", ReadPixel);
         status = luaL_loadfile(view.State(), argv[1]);
         if (status != 0)
             view.WriteTopMessage(nullptr);
         else
             status = view.CallWithTraceback(0, 0);
     }
+    EndGraphics();
     ShutDownEngine();
     bool ok = status == 0;
     std::printf("%s: %s\n", argv[1], ok ? "passed" : "FAILED");

@@ -1,7 +1,5 @@
 #include "support/GlTest.h"
 
-#include "support/GlDriverLeaks.h"
-
 std::vector<uint32_t> GlTest::ReadTextureLevel(GLuint texture, int level, uint32_t width, uint32_t height)
 {
     std::vector<uint32_t> texels(size_t(width) * height);
@@ -16,9 +14,4 @@ std::vector<uint32_t> GlTest::ReadTextureLevel(GLuint texture, int level, uint32
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.DeleteFramebuffers(1, &frameBuffer);
     return texels;
-}
-
-void GlTest::IgnoreDriverLeaks()
-{
-    IgnoreGlDriverLeaks();
 }

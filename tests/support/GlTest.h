@@ -12,6 +12,7 @@
 #include "gfx/gles/QORVGL_GLES.h"
 #include "platform/HeadlessGL.h"
 #include "support/EngineFixture.h"
+#include "support/GlDriverLeaks.h"
 
 class GlTest : public EngineTest {
 public:
@@ -24,7 +25,7 @@ public:
         ASSERT_TRUE(context_.Create(kSurfaceSize, kSurfaceSize, error)) << error;
         const char* missing = nullptr;
         ASSERT_TRUE(LoadGlEntryPoints(&platform::GetGLProcAddress, &missing)) << missing;
-        IgnoreDriverLeaks();
+        IgnoreGlDriverLeaks();
         ASSERT_TRUE(QORVGL_GLES::InitForContext());
     }
 
@@ -57,11 +58,4 @@ public:
     }
 
     platform::HeadlessGLContext context_;
-
-private:
-    // Mesa's software rasteriser leaks small blocks in frame-buffer blits and
-    // draws, allocated from its JIT-compiled code: no frame names a library
-    // that a suppression file could match. The driver's blit, draw and clear
-    // alone run with leak detection off.
-    static void IgnoreDriverLeaks();
 };

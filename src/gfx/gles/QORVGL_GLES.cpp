@@ -328,6 +328,16 @@ void ResolveRenderTarget(GlesHandle handle)
     CheckGlError(__LINE__);
 }
 
+void BindRenderTargetForReading(GlesHandle handle)
+{
+    RenderTargetSlot* slot = SlotOf(tables.renderTargets, handle, GLES_KIND_RENDER_TARGET);
+    if (!slot)
+        return;
+    ResolveRenderTarget(handle);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, slot->samples < 2 ? slot->frameBuffer : slot->resolveFrameBuffer);
+    CheckGlError(__LINE__);
+}
+
 void DestroyRenderTarget(GlesHandle handle)
 {
     RenderTargetSlot* slot = SlotOf(tables.renderTargets, handle, GLES_KIND_RENDER_TARGET);
@@ -384,9 +394,13 @@ void UpdateTexture(GlesHandle handle, uint32_t width, uint32_t height, const voi
     if (slot->format & kCompressedBit)
         gl.CompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), slot->uploadFormat,
                                    GLsizei(byteSize), data);
-    else
+    else {
+        // Rows are tightly packed: GL's default of 4 would read past the
+        // rows of a 1-byte format whose width is not a multiple of 4.
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), slot->uploadFormat,
                          GL_UNSIGNED_BYTE, data);
+    }
     CheckGlError(__LINE__);
 }
 

@@ -86,6 +86,9 @@ bool HasExtension(const char* name);
 GlesHandle CreateRenderTarget(uint32_t format, uint32_t width, uint32_t height, uint32_t samples);
 void BindRenderTarget(GlesHandle handle);
 void ResolveRenderTarget(GlesHandle handle);
+// Resolves a multisampled target and binds the frame buffer that holds its
+// finished picture for reading.
+void BindRenderTargetForReading(GlesHandle handle);
 void DestroyRenderTarget(GlesHandle handle);
 
 GlesHandle CreateTexture(uint32_t format, uint32_t levelCount, const uint32_t* widths, const uint32_t* heights,

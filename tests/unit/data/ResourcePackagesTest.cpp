@@ -8,6 +8,7 @@
 
 #include "data/QORVFileBlob.h"
 #include "data/ResourcePackage.h"
+#include "gfx/QORVTexture.h"
 #include "support/EngineFixture.h"
 #include "support/PackageWriter.h"
 #include "vfs/VfsFile.h"
@@ -237,7 +238,6 @@ TEST_F(ResourcePackageTest, HeaderTagPicksTheClassAndBadResourcesStayUnloaded)
         {"blob header under another table tag", PackageWriter::Blob("as blob"), PackageWriter::Tag("TEX1"), "as blob"},
         {"animation header under a blob table tag", PackageWriter::Resource("ANM1", "body"), blobTag, nullptr},
         {"surface", PackageWriter::Resource("SRF1", "body"), PackageWriter::Tag("SRF1"), nullptr},
-        {"texture", PackageWriter::Resource("TEX1", "body"), PackageWriter::Tag("TEX1"), nullptr},
         {"build", PackageWriter::Resource("BLD1", "body"), PackageWriter::Tag("BLD1"), nullptr},
         {"keyframes", PackageWriter::Resource("XANM", "body"), PackageWriter::Tag("XANM"), nullptr},
         {"model", PackageWriter::Resource("MDL1", "body"), PackageWriter::Tag("MDL1"), nullptr},
@@ -248,6 +248,9 @@ TEST_F(ResourcePackageTest, HeaderTagPicksTheClassAndBadResourcesStayUnloaded)
         {"plain file shorter than a header", "print", PackageWriter::Tag("TEXT"), nullptr},
     };
     PackageWriter writer;
+    // A TEX1 cut short still loads (its missing words read as 0) and names
+    // no surface.
+    writer.AddName("texture", writer.AddEntry(PackageWriter::Resource("TEX1", "body"), PackageWriter::Tag("TEX1")));
     for (const Case& c : cases) {
         writer.AddName(c.label, writer.AddEntry(c.bytes, c.tableTag));
         // A sound blob right behind each entry shares its view: a loader that
@@ -262,6 +265,9 @@ TEST_F(ResourcePackageTest, HeaderTagPicksTheClassAndBadResourcesStayUnloaded)
         else
             EXPECT_EQ(resource, nullptr) << c.label;
     }
+    auto* texture = dynamic_cast<QORVTexture*>(package->GetResource("data/texture"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Surface(), nullptr);
 }
 
 TEST_F(ResourcePackageTest, FileViewShowsBlobsWithoutTheirHeader)

@@ -5,6 +5,7 @@
 
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAMultiTexture.h"
+#include "rez/REZ.h"
 #include "support/DeviceGlTest.h"
 #include "support/GlCallRecorder.h"
 
@@ -90,8 +91,14 @@ TEST_F(MultiTextureTest, ScriptsHandItOverWhereATextureIsTaken)
                   "prop = DIVAProp.new()\n"
                   "assert(prop:setTexture(multi) == multi)\n"
                   "deck = DIVAGfxQuad2D.new()\n"
-                  "assert(deck:setTexture(multi) == multi)\n"),
+                  "assert(deck:setTexture(multi) == multi)\n"
+                  "prop:setDeck(DIVAGfxQuad2D.new()); DIVARenderMgr.setRenderTable({ prop })"),
               "");
+    // A prop drawing with it binds both entries.
+    REZRender();
+    EXPECT_EQ(device->boundUnits, 2u);
+    EXPECT_EQ(device->textureUnits[0], red);
+    EXPECT_EQ(device->textureUnits[1], blue);
 }
 
 }  // namespace

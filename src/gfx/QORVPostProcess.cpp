@@ -6,9 +6,7 @@
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAShader.h"
 #include "gfx/DIVAShaderMgr.h"
-#include "gfx/gles/QORVGL_GLES.h"
 #include "scene/Deck.h"
-#include "util/Log.h"
 
 namespace {
 
@@ -50,12 +48,7 @@ QORVPostProcess::QORVPostProcess()
     DeclareTypeRecord<QORVPostProcess, RenderItem>(this);
 }
 
-QORVPostProcess::~QORVPostProcess()
-{
-    // Without a context the name died with it.
-    if (stripBuffer_ != 0 && QORVGL_GLES::HasContext())
-        gl.DeleteBuffers(1, &stripBuffer_);
-}
+QORVPostProcess::~QORVPostProcess() = default;
 
 int32_t QORVPostProcess::ProgramForEffect(int32_t effect)
 {
@@ -64,19 +57,24 @@ int32_t QORVPostProcess::ProgramForEffect(int32_t effect)
     return int32_t(kEffectPrograms[effect]);
 }
 
+QORVShaderUniforms* QORVPostProcess::Uniforms()
+{
+    if (!uniforms_)
+        uniforms_.Set(new QORVShaderUniforms);
+    return uniforms_.Get();
+}
+
 void QORVPostProcess::BuildStrip()
 {
     auto* format = new DIVAVertexFormat;
     format->DeclareAttribute(0, GL_FLOAT, 2, VERTEX_USE_COORD, false);
     format->DeclareAttribute(1, GL_FLOAT, 2, VERTEX_USE_UV, false);
-    stripFormat_.Set(format);
-
-    GLint previous = 0;
-    gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &previous);
-    gl.GenBuffers(1, &stripBuffer_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, stripBuffer_);
-    gl.BufferData(GL_ARRAY_BUFFER, sizeof kStrip, kStrip, GL_STATIC_DRAW);
-    gl.BindBuffer(GL_ARRAY_BUFFER, GLuint(previous));
+    auto* strip = new DIVAVertexBuffer;
+    strip_.Set(strip);
+    strip->SetFormat(format);
+    strip->Reserve(sizeof kStrip);
+    strip->Write(kStrip, sizeof kStrip);
+    strip->Bless();
 }
 
 void QORVPostProcess::TurnOffFrameState()
@@ -94,7 +92,7 @@ void QORVPostProcess::Render()
     DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
     if (!device->hasContext)
         return;
-    if (!stripFormat_)
+    if (!strip_)
         BuildStrip();
     int32_t program = ProgramForEffect(effect_);
     if (program < 0)
@@ -102,14 +100,14 @@ void QORVPostProcess::Render()
 
     DIVAShader* shader = Registry<DIVAShaderMgr>()->GetShader(uint32_t(program));
     device->UseShader(shader);
+    shader->program.ApplyUniformSet(uniforms_.Get());
     if (shader->program.uniformsDirty)
         shader->program.UploadUniforms();
     if (texture_)
         texture_->ApplyAsState();
     device->StorePenColor32(0);
     TurnOffFrameState();
-    if (stripBuffer_ != 0)
-        device->UseVertexFormat(stripFormat_.Get(), VertexSource::FromBuffer(stripBuffer_));
+    strip_->BindForDraw();
     gl.DrawArrays(GL_TRIANGLE_STRIP, 0, kStripVertices);
 }
 
@@ -136,9 +134,11 @@ int QORVPostProcess::setTexture(lua_State* L)
 int QORVPostProcess::getUniforms(lua_State* L)
 {
     LuaStackView view(L);
-    if (ScriptSelf<QORVPostProcess>(view, "U"))
-        LogText(L, "getUniforms: uniform sets are not available yet");
-    return 0;
+    auto* self = ScriptSelf<QORVPostProcess>(view, "U");
+    if (!self)
+        return 0;
+    view.PushObject(self->Uniforms());
+    return 1;
 }
 
 void QORVPostProcess::PublishScriptConstants(LuaStackView& view)

@@ -12,7 +12,8 @@
 
 #include "core/RetainedRef.h"
 #include "gfx/BindableState.h"
-#include "gfx/DIVAVertexFormat.h"
+#include "gfx/DIVAVertexBuffer.h"
+#include "gfx/QORVShaderUniforms.h"
 #include "gfx/RenderItem.h"
 
 class QORVPostProcess : public RenderItem {
@@ -56,8 +57,10 @@ class QORVPostProcess : public RenderItem {
     // A texture or multi-texture, or null.
     void SetTexture(BindableState* texture) { texture_.Set(texture); }
     BindableState* Texture() const { return texture_.Get(); }
-    // Whether the strip has been uploaded (the first render does it).
-    bool HasStrip() const { return stripBuffer_ != 0; }
+    // The pass's uniform set, made on first use and applied at every render.
+    QORVShaderUniforms* Uniforms();
+    // Made and uploaded by the first render.
+    DIVAVertexBuffer* Strip() const { return strip_.Get(); }
 
     void PublishScriptConstants(LuaStackView& view) override;
     void RegisterScriptMethods(LuaStackView& view) override;
@@ -75,6 +78,6 @@ private:
     // A new pass draws unchanged copies until an effect is chosen.
     int32_t effect_ = PASS_THROUGH;
     RetainedRef<BindableState> texture_{*this};
-    RetainedRef<DIVAVertexFormat> stripFormat_{*this};
-    uint32_t stripBuffer_ = 0;
+    RetainedRef<DIVAVertexBuffer> strip_{*this};
+    RetainedRef<QORVShaderUniforms> uniforms_{*this};
 };

@@ -334,12 +334,6 @@ bool ReadBoundsArgs(LuaStackView& view, AxisAlignedBox& box)
     return true;
 }
 
-int Unavailable(lua_State* L, const char* method, const char* feature)
-{
-    LogText(L, "%s: %s are not available yet", method, feature);
-    return 0;
-}
-
 }  // namespace
 
 int DIVAProp::getBounds(lua_State* L)

@@ -332,3 +332,53 @@ TEST_F(PostProcessTest, PassThroughWithEaseScalesAllFourChannels)
 }
 
 }  // namespace
+
+TEST_F(PostProcessTest, APassAppliesItsUniformSetAtEveryRender)
+{
+    StrongRef<GpuTexture> source(new PixelTexture(1, 1, {0xFF3264C8}));  // (200, 100, 50)
+    LuaStackView view(L());
+    view.PushObject(source.Get());
+    lua_setglobal(L(), "source");
+    ASSERT_EQ(Run("pass = QORVPostProcess.new(); pass:setEffect(QORVPostProcess.DESATURATION); pass:setTexture(source)\n"
+                  "u = pass:getUniforms(); assert(u:getClassName() == 'QORVShaderUniforms')\n"
+                  "assert(rawequal(u, pass:getUniforms()), 'one set per pass')\n"
+                  "DIVARenderMgr.setRenderTable({ pass })"),
+              "");
+    Frame();
+    EXPECT_PRED2(Near, Pixel(4, 4), (Rgba{200, 100, 50, 255})) << "desat_ease starts at 0";
+    ASSERT_EQ(Run("u:setUniformFloat('desat_ease', 1)"), "");
+    Frame();
+    EXPECT_PRED2(Near, Pixel(4, 4), (Rgba{118, 118, 118, 255})) << "the luminance grey at the next render";
+}
+
+TEST_F(PostProcessTest, AUniformDriverChangesAPassEveryFrame)
+{
+    StrongRef<GpuTexture> black(new PixelTexture(1, 1, {0xFF000000}));
+    StrongRef<GpuTexture> white(new PixelTexture(1, 1, {0xFFFFFFFF}));
+    LuaStackView view(L());
+    view.PushObject(black.Get());
+    lua_setglobal(L(), "black");
+    view.PushObject(white.Get());
+    lua_setglobal(L(), "white");
+    ASSERT_EQ(Run("m = DIVAMultiTexture.new(); m:reserve(2); m:setTexture(1, black); m:setTexture(2, white)\n"
+                  "pass = QORVPostProcess.new(); pass:setEffect(QORVPostProcess.BLOOM_MERGE); pass:setTexture(m)\n"
+                  "timer = DIVATimer.new(); timer:setSpan(100); timer:start()\n"
+                  "pass:getUniforms():setUniformDriver(function(set)\n"
+                  "  set:setUniformFloat('bloom_ease', timer:getTime() * 10) end)\n"
+                  "DIVARenderMgr.setRenderTable({ pass })"),
+              "");
+    int previous = -1;
+    for (int frame = 0; frame < 5; ++frame) {
+        Frame();
+        ASSERT_EQ(Run("t = timer:getTime()"), "");
+        lua_getglobal(L(), "t");
+        const double time = lua_tonumber(L(), -1);
+        lua_pop(L(), 1);
+        const int got = Pixel(8, 8)[0];
+        EXPECT_NEAR(got, std::min(255.0, 255 * time * 10), 1) << "frame " << frame;
+        if (frame > 1) {
+            EXPECT_GT(got, previous) << "frame " << frame;
+        }
+        previous = got;
+    }
+}

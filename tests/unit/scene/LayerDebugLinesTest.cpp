@@ -15,12 +15,12 @@
 #include "gfx/DIVAGfxDevice.h"
 #include "rez/REZ.h"
 #include "scene/DIVALayer.h"
-#include "support/DeviceGlTest.h"
 #include "support/GlCallRecorder.h"
+#include "support/SceneDrawTest.h"
 
 namespace {
 
-using Rgb = std::array<uint8_t, 3>;
+using Rgb = SceneDrawTest::Rgb;
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 
@@ -29,27 +29,15 @@ constexpr const char* kScene =
     "layer = DIVALayer.new(); layer:setViewport(viewport)\n"
     "DIVARenderMgr.setRenderTable({ layer })\n";
 
-class LayerDebugLinesTest : public DeviceGlTest {
+class LayerDebugLinesTest : public SceneDrawTest {
 public:
     void SetUp() override
     {
-        DeviceGlTest::SetUp();
+        SceneDrawTest::SetUp();
         LuaStackView view(L());
         view.PushObject(new SolidTexture(0xFFFFFFFF));
         lua_setglobal(L(), "white");
         ASSERT_EQ(Run(kScene), "");
-    }
-
-    void Frame()
-    {
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
-    }
-
-    Rgb Pixel(int x, int y)
-    {
-        const std::array<uint8_t, 4> p = ReadPixel(x, y);
-        return Rgb{p[0], p[1], p[2]};
     }
 
     // The packed colours of the vertices of the segment batches drawn.

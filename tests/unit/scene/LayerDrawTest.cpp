@@ -13,7 +13,7 @@
 #include "gfx/DIVAGfxDevice.h"
 #include "rez/REZ.h"
 #include "scene/DIVALayer.h"
-#include "support/DeviceGlTest.h"
+#include "support/SceneDrawTest.h"
 
 namespace {
 
@@ -33,40 +33,16 @@ constexpr const char* kScene =
     "end\n"
     "DIVARenderMgr.setRenderTable({ layer })\n";
 
-class LayerDrawTest : public DeviceGlTest {
+class LayerDrawTest : public SceneDrawTest {
 public:
     void SetUp() override
     {
-        DeviceGlTest::SetUp();
+        SceneDrawTest::SetUp();
         LuaStackView view(L());
         view.PushObject(new SolidTexture(0xFFFFFFFF));
         lua_setglobal(L(), "white");
         ASSERT_EQ(Run(kScene), "");
         layer = GlobalObject<DIVALayer>("layer");
-    }
-
-    // One simulation step (the node pass) and one render.
-    void Frame()
-    {
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
-    }
-
-    Rgb Pixel(int x, int y)
-    {
-        const std::array<uint8_t, 4> p = ReadPixel(x, y);
-        return Rgb{p[0], p[1], p[2]};
-    }
-
-    void ExpectPixels(const std::string& what, std::initializer_list<std::pair<std::array<int, 2>, Rgb>> pixels)
-    {
-        for (const auto& [at, want] : pixels) {
-            const Rgb got = Pixel(at[0], at[1]);
-            for (int c = 0; c < 3; ++c)
-                EXPECT_LE(std::abs(got[c] - want[c]), 2) << what << "\npixel (" << at[0] << ", " << at[1]
-                                                         << ") channel " << c << ": got " << got[c] << ", want "
-                                                         << want[c];
-        }
     }
 
     std::string Eval(const std::string& expression)

@@ -382,3 +382,28 @@ TEST_F(PostProcessTest, AUniformDriverChangesAPassEveryFrame)
         previous = got;
     }
 }
+
+TEST_F(PostProcessTest, APassOverARenderTargetShowsTheTargetsTopAtTheTopOfTheFrame)
+{
+    LuaStackView view(L());
+    view.PushObject(white_.Get());
+    lua_setglobal(L(), "white");
+    // The target is cleared green; its table paints the upper half red.
+    ASSERT_EQ(Run("local top = DIVAGfxQuad2D.new(); top:setTexture(white); top:setRect(-1, 0, 1, 1)\n"
+                  "local prop = DIVAProp.new(); prop:setDeck(top); prop:setColor(1, 0, 0, 1)\n"
+                  "rt = QORVRenderTarget.new(); rt:init(16, 16); rt:setClearColor(0, 1, 0, 1)\n"
+                  "rt:setRenderTable({ prop })\n"
+                  "pass = QORVPostProcess.new(); pass:setEffect(QORVPostProcess.PASS_THROUGH); pass:setTexture(rt)\n"
+                  "DIVARenderMgr.setRenderTable({ rt, pass })"),
+              "");
+    Frame();
+    EXPECT_PRED2(Near, Pixel(4, 12), (Rgba{255, 0, 0, 255}));
+    EXPECT_PRED2(Near, Pixel(11, 3), (Rgba{0, 255, 0, 255}));
+
+    ASSERT_EQ(Run("pass:setEffect(QORVPostProcess.DESATURATION); pass:getUniforms():setUniformFloat('desat_ease', 1)"),
+              "");
+    Frame();
+    const Rgba grey = Pixel(4, 12);
+    EXPECT_TRUE(grey[0] == grey[1] && grey[1] == grey[2] && grey[0] > 0 && grey[0] < 255)
+        << int(grey[0]) << " " << int(grey[1]) << " " << int(grey[2]);
+}

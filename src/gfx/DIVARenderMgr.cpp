@@ -25,24 +25,6 @@ private:
 
 }  // namespace
 
-// An error is reported and the stack cut back; without the runtime's
-// traceback handler the call is still protected and the error logged.
-void DIVARenderMgr::CallProtected(LuaStackView& view)
-{
-    lua_State* L = view.State();
-    ScriptRuntime* runtime = RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr;
-    if (runtime && runtime->PushBuiltinTraceback(view)) {
-        lua_pop(L, 1);
-        view.CallWithTraceback(0, 0);
-        return;
-    }
-    if (lua_pcall(L, 0, 0, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        LogText(L, "%s", message ? message : "(error object is not a string)");
-        lua_pop(L, 1);
-    }
-}
-
 DIVARenderMgr::DIVARenderMgr()
 {
     DeclareTypeRecord<DIVARenderMgr, DIVALuaObject>(this);

@@ -38,10 +38,6 @@ class DIVARenderMgr : public virtual DIVALuaObject {
     // nothing), then the function at `callbackIndex` is called.
     void GrabNextFrame(DIVAImage* image, LuaStackView& view, int callbackIndex);
 
-    // Calls the function on top with no arguments and no results, protected,
-    // and pops it; an error is reported and the frame goes on.
-    static void CallProtected(LuaStackView& view);
-
     static int getRenderTable(lua_State* L);
     static int setRenderTable(lua_State* L);
     static int grabNextFrame(lua_State* L);

@@ -78,7 +78,7 @@ void QORVRenderTarget::FinishGrab()
     }
     ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
     if (grabCallback_ != kNoValue && grabCallback_ != LUA_REFNIL && PushKeptValue(view, grabCallback_))
-        DIVARenderMgr::CallProtected(view);
+        view.CallProtected(0);
 }
 
 void QORVRenderTarget::SetGrabImage(DIVAImage* image)

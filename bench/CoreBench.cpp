@@ -105,6 +105,55 @@ void EngineObjectNew(benchmark::State& state)
 }
 BENCHMARK(EngineObjectNew);
 
+// The floor under EngineObjectNew: the same Lua shape (a userdata whose
+// metatable is its own instance table with the four engine slots, whose
+// metatable is a link table leading to a shared interface), made by one C
+// function from names and functions in its upvalues, with a finalizer that
+// does nothing and no native object behind it.
+int DoNothing(lua_State*) { return 0; }
+
+int NewBareObject(lua_State* L)
+{
+    lua_newuserdata(L, 32);
+    int userdata = lua_gettop(L);
+    lua_createtable(L, 0, 4);
+    int instance = lua_gettop(L);
+    for (int slot = 1; slot <= 4; ++slot) {
+        lua_pushvalue(L, lua_upvalueindex(slot));
+        lua_pushvalue(L, slot <= 2 ? instance : lua_upvalueindex(6));
+        lua_rawset(L, instance);
+    }
+    lua_pushvalue(L, instance);
+    lua_setmetatable(L, userdata);
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, instance);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, lua_upvalueindex(5));
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, -4);
+    lua_rawset(L, -3);
+    lua_settop(L, userdata);
+    return 1;
+}
+
+void RegisterBareObject(lua_State* L)
+{
+    for (const char* name : {"__index", "__newindex", "__gc", "__tostring"})
+        lua_pushstring(L, name);
+    lua_newtable(L);  // the interface
+    lua_pushcfunction(L, &DoNothing);
+    lua_pushcclosure(L, &NewBareObject, 6);
+    lua_setglobal(L, "newBareObject");
+}
+
+void BareObjectShape(benchmark::State& state)
+{
+    RunChunk(state, "", "local new = newBareObject for i = 1, 1000 do new() end", &RegisterBareObject);
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BareObjectShape);
+
 // Field writes and reads on an object: the instance table as "__newindex"
 // (what objects have), against a C function that would refuse writes to the
 // engine's own slots and store the rest.

@@ -6,18 +6,6 @@
 #include "core/ScriptBinding.h"
 #include "core/ScriptRuntime.h"
 
-namespace {
-
-ScriptRuntime* CurrentRuntime()
-{
-    if (!RegistryHas<ScriptRuntime>())
-        return nullptr;
-    ScriptRuntime* runtime = Registry<ScriptRuntime>();
-    return runtime->MainState() ? runtime : nullptr;
-}
-
-}  // namespace
-
 DIVALuaObject::DIVALuaObject()
 {
     DeclareTypeRecord<DIVALuaObject, RTTIBase>(this);
@@ -68,55 +56,84 @@ void DIVALuaObject::Released(uint32_t strongCount)
         delete this;
 }
 
-void DIVALuaObject::SetInstanceMetamethods(LuaStackView& view, int table)
+void DIVALuaObject::PushBindingValues(LuaStackView& view, ScriptClassHolder* holder)
 {
     lua_State* L = view.State();
-    ScriptRuntime* runtime = CurrentRuntime();
-    lua_pushvalue(L, table);
-    lua_setfield(L, table, "__index");
-    lua_pushvalue(L, table);
-    lua_setfield(L, table, "__newindex");
-    if (runtime)
-        runtime->PushObjectFinalizer(L);
-    else
+    if (ScriptRuntime* runtime = ScriptRuntime::Live()) {
+        runtime->PushSharedBindingValues(L);
+    } else {
+        for (const char* name : {"__index", "__newindex", "__gc", "__tostring"})
+            lua_pushstring(L, name);
         lua_pushcfunction(L, &DIVALuaObject::OnUserdataCollected);
-    lua_setfield(L, table, "__gc");
-    if (runtime)
-        runtime->PushObjectDescriber(L);
-    else
         lua_pushcfunction(L, &DIVALuaObject::DescribeUserdata);
-    lua_setfield(L, table, "__tostring");
+    }
+    if (holder)
+        holder->PushInterfaceTable(view);  // nil when it has none
+    else
+        lua_pushnil(L);
 }
 
-void DIVALuaObject::AttachUserdata(LuaStackView& view)
+template <class ValueAt>
+void DIVALuaObject::SetInstanceSlots(lua_State* L, int table, ValueAt at)
+{
+    lua_pushvalue(L, at(kIndexName));
+    lua_pushvalue(L, table);
+    lua_rawset(L, table);
+    lua_pushvalue(L, at(kNewIndexName));
+    lua_pushvalue(L, table);
+    lua_rawset(L, table);
+    lua_pushvalue(L, at(kGcName));
+    lua_pushvalue(L, at(kFinalizer));
+    lua_rawset(L, table);
+    lua_pushvalue(L, at(kToStringName));
+    lua_pushvalue(L, at(kDescriber));
+    lua_rawset(L, table);
+}
+
+template <class ValueAt>
+void DIVALuaObject::Bind(LuaStackView& view, ValueAt at)
 {
     lua_State* L = view.State();
-    ScriptClassHolder* holder = GetScriptClassHolder();
     view.NewPointerUserdata(this);
     int userdata = lua_gettop(L);
 
-    lua_createtable(L, 0, 4);  // the four metamethods; scripts' fields come later
-    int instance = lua_gettop(L);
-    SetInstanceMetamethods(view, instance);
+    lua_createtable(L, 0, 4);  // the four slots; scripts' fields come later
+    int instance = userdata + 1;
+    SetInstanceSlots(L, instance, at);
     lua_pushvalue(L, instance);
     lua_setmetatable(L, userdata);
     instanceTable_.Assign(view, instance, true);
 
     lua_createtable(L, 0, 1);
-    int link = lua_gettop(L);
+    int link = instance + 1;
     lua_pushvalue(L, link);
     lua_setmetatable(L, instance);
-    if (holder && holder->PushInterfaceTable(view)) {
-        lua_pushvalue(L, -1);
+    if (lua_istable(L, at(kInterface))) {
+        lua_pushvalue(L, at(kInterface));
         lua_setmetatable(L, link);
-        lua_setfield(L, link, "__index");
-    } else {
-        lua_pop(L, 1);
+        lua_pushvalue(L, at(kIndexName));
+        lua_pushvalue(L, at(kInterface));
+        lua_rawset(L, link);
     }
     lua_settop(L, userdata);
 
     RefCountBlock* block = PeekRefCountBlock();
     userdata_.Assign(view, userdata, !(block && block->strong > 0));
+}
+
+void DIVALuaObject::AttachUserdata(LuaStackView& view)
+{
+    lua_State* L = view.State();
+    PushBindingValues(view, GetScriptClassHolder());
+    int first = lua_gettop(L) - kBindingValueCount + 1;
+    Bind(view, [first](int value) { return first + value - 1; });
+    lua_replace(L, first);  // the userdata takes the values' place
+    lua_settop(L, first);
+}
+
+void DIVALuaObject::AttachUserdataFromUpvalues(LuaStackView& view)
+{
+    Bind(view, [](int value) { return lua_upvalueindex(value); });
 }
 
 void DIVALuaObject::PushSelf(LuaStackView& view)
@@ -136,14 +153,14 @@ void DIVALuaObject::PushSelf(LuaStackView& view)
     std::printf("Attempt to access DIVALuaObject userdata tagged for garbage collection; "
                 "running a full cycle of GC prior to reallocation.\n");
     StrongRef<DIVALuaObject> keep(this);
-    if (ScriptRuntime* runtime = CurrentRuntime())
+    if (ScriptRuntime* runtime = ScriptRuntime::Live())
         runtime->CollectAllGarbage();
     AttachUserdata(view);
 }
 
 ScopedLuaStackView DIVALuaObject::PushSelfOnNewStack()
 {
-    ScriptRuntime* runtime = CurrentRuntime();
+    ScriptRuntime* runtime = ScriptRuntime::Live();
     ScopedLuaStackView view(runtime ? runtime->MainState() : nullptr);
     if (runtime)
         PushSelf(view);
@@ -152,8 +169,8 @@ ScopedLuaStackView DIVALuaObject::PushSelfOnNewStack()
 
 void DIVALuaObject::DetachUserdata()
 {
-    ScriptRuntime* runtime = CurrentRuntime();
-    if (!userdata_.IsSet() || !runtime)
+    ScriptRuntime* runtime = userdata_.IsSet() ? ScriptRuntime::Live() : nullptr;
+    if (!runtime)
         return;
     ScopedLuaStackView view = runtime->ScopedStackView();
     if (userdata_.PushValue(view))
@@ -180,7 +197,7 @@ void DIVALuaObject::DeleteFromScript(lua_State* L, int index, DIVALuaObject* obj
 {
     LuaStackView view(L);
     const void* userdata = lua_touserdata(L, index);
-    ScriptRuntime* runtime = CurrentRuntime();
+    ScriptRuntime* runtime = ScriptRuntime::Live();
     // Level 0 is the deleting function itself, with the same argument 1.
     bool running = runtime && runtime->NativeMethodRunning(L, userdata, 1);
     // The userdata may no longer be in the weak table (its "__gc" is pending
@@ -216,7 +233,10 @@ void DIVALuaObject::AdoptInstanceTable(LuaStackView& view)
         return;
     }
     int link = lua_gettop(L);
-    SetInstanceMetamethods(view, adopted);
+    PushBindingValues(view, nullptr);
+    int first = lua_gettop(L) - kBindingValueCount + 1;
+    SetInstanceSlots(L, adopted, [first](int value) { return first + value - 1; });
+    lua_settop(L, link);
     lua_pushvalue(L, link);
     lua_setmetatable(L, adopted);
     lua_pushvalue(L, adopted);
@@ -299,8 +319,8 @@ bool DIVALuaObject::PushKeptValue(LuaStackView& view, int32_t id)
 
 void DIVALuaObject::ReleaseKeptValue(int32_t& id)
 {
-    ScriptRuntime* runtime = CurrentRuntime();
-    if (id > 0 && runtime && instanceTable_.IsSet()) {
+    ScriptRuntime* runtime = id > 0 && instanceTable_.IsSet() ? ScriptRuntime::Live() : nullptr;
+    if (runtime) {
         ScopedLuaStackView view = runtime->ScopedStackView();
         if (PushLinkTable(view)) {
             lua_pushnil(view.State());
@@ -315,7 +335,7 @@ void DIVALuaObject::HoldObject(DIVALuaObject* other)
     if (!other)
         return;
     other->AddStrongRef();
-    ScriptRuntime* runtime = CurrentRuntime();
+    ScriptRuntime* runtime = ScriptRuntime::Live();
     if (!runtime || !instanceTable_.IsSet())
         return;
     ScopedLuaStackView view = runtime->ScopedStackView();
@@ -334,7 +354,7 @@ void DIVALuaObject::ReleaseHeldObject(DIVALuaObject* other)
 {
     if (!other)
         return;
-    ScriptRuntime* runtime = CurrentRuntime();
+    ScriptRuntime* runtime = ScriptRuntime::Live();
     if (runtime && memberTableId_ != kNoValue && other->userdata_.IsSet()) {
         ScopedLuaStackView view = runtime->ScopedStackView();
         lua_State* L = view.State();
@@ -405,7 +425,7 @@ int DIVALuaObject::OnUserdataCollected(lua_State* L)
     object->ReleaseKeptValue(object->memberTableId_);
     object->userdata_.Reset();
     object->instanceTable_.Reset();
-    if (ScriptRuntime* runtime = CurrentRuntime())
+    if (ScriptRuntime* runtime = ScriptRuntime::Live())
         runtime->OnUserdataCollected(object);
     if (!held)
         delete object;

@@ -35,8 +35,10 @@ public:
 
     void Released(uint32_t strongCount) override;
 
-    // Binding.
+    // Binding. A factory's "new" binds from its upvalues, which hold the
+    // binding values (see PushBindingValues), with no registry lookup.
     void AttachUserdata(LuaStackView& view);
+    void AttachUserdataFromUpvalues(LuaStackView& view);
     void PushSelf(LuaStackView& view);
     ScopedLuaStackView PushSelfOnNewStack();
     void DetachUserdata();
@@ -60,6 +62,13 @@ public:
     // Publication gives a singleton an instance table of its own.
     ScriptRef& InstanceTableRef() { return instanceTable_; }
 
+    // What binding a userdata takes, pushed in this order: the names of the
+    // instance table's four slots, the shared "__gc" and "__tostring"
+    // functions, then the class's interface table (nil when it has none).
+    enum BindingValue { kIndexName = 1, kNewIndexName, kGcName, kToStringName, kFinalizer, kDescriber, kInterface };
+    static constexpr int kBindingValueCount = kInterface;
+    static void PushBindingValues(LuaStackView& view, ScriptClassHolder* holder);
+
     // The object stored in the userdata at `index` of `L`, or null.
     static DIVALuaObject* FromUserdata(lua_State* L, int index);
     // A script's delete of the object bound to the userdata at `index`: cuts
@@ -80,7 +89,11 @@ public:
     static int ReportMissingInstance(lua_State* L);
 
 private:
-    void SetInstanceMetamethods(LuaStackView& view, int table);
+    // `at(value)` is the index of a BindingValue: an upvalue or a stack slot.
+    template <class ValueAt>
+    void Bind(LuaStackView& view, ValueAt at);
+    template <class ValueAt>
+    static void SetInstanceSlots(lua_State* L, int table, ValueAt at);
     int32_t NextKeptId();
     // The userdata at `index`, when it is bound to `object`, loses it and
     // answers every later use with the missing-instance report.

@@ -17,7 +17,8 @@ public:
     ScriptClassHolder() = default;
     ~ScriptClassHolder() override;
 
-    // Registers the holder's own class functions into the table on top.
+    // Registers the holder's own class functions into the table on top; the
+    // interface table is built by then.
     virtual void FillClassTable(LuaStackView& view) = 0;
     virtual DIVALuaObject* GetSingleton() { return nullptr; }
     virtual void Publish() = 0;
@@ -51,10 +52,13 @@ public:
     {
         static const luaL_Reg functions[] = {
             {"getClassName", &FactoryClassHolder::getClassName},
-            {"new", &FactoryClassHolder::New},
             {nullptr, nullptr},
         };
-        luaL_register(view.State(), nullptr, functions);
+        lua_State* L = view.State();
+        luaL_register(L, nullptr, functions);
+        DIVALuaObject::PushBindingValues(view, this);
+        lua_pushcclosure(L, &FactoryClassHolder::New, DIVALuaObject::kBindingValueCount);
+        lua_setfield(L, -2, "new");
     }
 
     void Publish() override;
@@ -120,7 +124,7 @@ int FactoryClassHolder<T>::New(lua_State* L)
 {
     T* object = new T();
     LuaStackView view(L);
-    object->AttachUserdata(view);
+    object->AttachUserdataFromUpvalues(view);
     RecordCreationTrace(object, L);
     return 1;
 }

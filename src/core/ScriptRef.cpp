@@ -7,14 +7,6 @@ namespace {
 
 constexpr uint32_t kIdBatch = 1024;
 
-ScriptRuntime* LiveRuntime()
-{
-    if (!RegistryHas<ScriptRuntime>())
-        return nullptr;
-    ScriptRuntime* runtime = Registry<ScriptRuntime>();
-    return runtime->MainState() ? runtime : nullptr;
-}
-
 ScriptRefTable& TableOf(ScriptRuntime* runtime, bool weak)
 {
     return weak ? runtime->WeakTable() : runtime->StrongTable();
@@ -107,9 +99,10 @@ void ScriptRef::Assign(LuaStackView& view, int index, bool weak)
     index = view.NormalizeIndex(index);
     Reset();
     weak_ = weak;
-    if (lua_isnil(view.State(), index) || lua_isnone(view.State(), index))
+    int type = lua_type(view.State(), index);
+    if (type == LUA_TNIL || type == LUA_TNONE)
         return;
-    ScriptRuntime* runtime = LiveRuntime();
+    ScriptRuntime* runtime = ScriptRuntime::Live();
     if (!runtime)
         return;
     id_ = TableOf(runtime, weak).Store(view, index);
@@ -119,8 +112,8 @@ void ScriptRef::Assign(LuaStackView& view, int index, bool weak)
 void ScriptRef::Reset()
 {
     if (id_ != kNoId && owns_) {
-        if (ScriptRuntime* runtime = LiveRuntime()) {
-            ScopedLuaStackView view = runtime->ScopedStackView();
+        if (ScriptRuntime* runtime = ScriptRuntime::Live()) {
+            LuaStackView view(runtime->MainState());  // erasing leaves the stack as it was
             TableOf(runtime, weak_).Erase(view, id_);
         }
     }
@@ -130,7 +123,7 @@ void ScriptRef::Reset()
 
 bool ScriptRef::PeekValue(LuaStackView& view) const
 {
-    ScriptRuntime* runtime = LiveRuntime();
+    ScriptRuntime* runtime = ScriptRuntime::Live();
     if (id_ == kNoId || !runtime) {
         lua_pushnil(view.State());
         return false;
@@ -143,7 +136,7 @@ bool ScriptRef::PushValue(LuaStackView& view)
 {
     if (PeekValue(view))
         return true;
-    if (id_ != kNoId && LiveRuntime()) {
+    if (id_ != kNoId && ScriptRuntime::Live()) {
         // A weak value that Lua collected: the id is not handed out again.
         id_ = kNoId;
         owns_ = false;
@@ -153,7 +146,7 @@ bool ScriptRef::PushValue(LuaStackView& view)
 
 ScopedLuaStackView ScriptRef::PushOnNewStack()
 {
-    ScriptRuntime* runtime = LiveRuntime();
+    ScriptRuntime* runtime = ScriptRuntime::Live();
     ScopedLuaStackView view(runtime ? runtime->MainState() : nullptr);
     if (runtime)
         PushValue(view);
@@ -165,7 +158,7 @@ void ScriptRef::MoveTo(bool weak)
     if (weak_ == weak || id_ == kNoId)
         return;
     weak_ = weak;
-    ScriptRuntime* runtime = LiveRuntime();
+    ScriptRuntime* runtime = ScriptRuntime::Live();
     if (!runtime)
         return;
     ScopedLuaStackView view = runtime->ScopedStackView();

@@ -24,6 +24,14 @@ public:
     ScriptRuntime() = default;
     ~ScriptRuntime() override;
 
+    // The current context's runtime while its Lua state is open, else null.
+    static ScriptRuntime* Live()
+    {
+        GlobalsRegistry* registry = GlobalsRegistry::Current();
+        ScriptRuntime* runtime = registry ? GlobalsRegistry::Get<ScriptRuntime>(registry) : nullptr;
+        return runtime && runtime->MainState() ? runtime : nullptr;
+    }
+
     // Ends Lua while every other singleton still exists: deletes the
     // deferred objects, collects (protected), then closes the state.
     void Close() override;
@@ -48,9 +56,10 @@ public:
         CollectProtected(LUA_GCSTEP, data);
     }
 
-    // The shared "__gc" and "__tostring" functions of bound userdata.
-    void PushObjectFinalizer(lua_State* L) const;
-    void PushObjectDescriber(lua_State* L) const;
+    // Pushes the values every bound userdata shares, in DIVALuaObject's
+    // BindingValue order: the four slot names, interned once, then the shared
+    // "__gc" and "__tostring" functions.
+    void PushSharedBindingValues(lua_State* L) const;
 
     // Deleting an object while one of its native methods runs (a script
     // callback it raised deletes it) would pull it from under that method:
@@ -148,6 +157,8 @@ private:
     std::vector<PendingDelete> pendingDeletes_;
     bool closing_ = false;
     std::vector<DIVALuaObject*> madeWhileClosing_;
+    static constexpr int kSlotNameCount = 4;
+    int slotNameRefs_[kSlotNameCount] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
     int finalizerRef_ = LUA_NOREF;
     int describerRef_ = LUA_NOREF;
     int collectorRef_ = LUA_NOREF;

@@ -456,9 +456,48 @@ TEST_F(ScriptObjectTest, ScriptReplacedTablesAreNeverWrittenThrough)
         local I = TestWidget.getInterfaceTable()
         local w = TestWidget.new()
         I.hold(w, TestWidget.new())
-        assert(w.getValue == nil)  -- its reference is gone with the table
+        assert(w.getValue ~= nil)  -- "new" carries the interface itself
     )"), "");
     runtime->CollectAllGarbage();
+    EXPECT_EQ(widgetsAlive, 0);
+}
+
+// The names and functions that binding shares are kept in the registry (for
+// objects bound natively) and in each factory's "new": a script that replaces
+// the registry's copies still gets whole objects either way.
+TEST_F(ScriptObjectTest, BindingSurvivesReplacedRegistryEntries)
+{
+    EXPECT_EQ(Run(R"(
+        local sample = TestWidget.new()
+        local shared = {}
+        for _, slot in ipairs({"__gc", "__tostring"}) do
+            shared[getmetatable(sample)[slot]] = true
+        end
+        local reg, replaced = debug.getregistry(), 0
+        for k, v in pairs(reg) do
+            if type(k) == "number" then
+                if v == "__index" or v == "__newindex" or v == "__gc" or v == "__tostring" then
+                    reg[k] = v == "__gc" and 12 or "__other"
+                    replaced = replaced + 1
+                elseif shared[v] then
+                    reg[k] = function() end
+                    replaced = replaced + 1
+                end
+            end
+        end
+        assert(replaced == 6, replaced)
+    )"), "");
+    SetGlobal("native", new TestWidget());
+    EXPECT_EQ(Run(R"(
+        for _, w in ipairs({native, TestWidget.new()}) do
+            assert(w:getValue(2) == 42)
+            assert(tostring(w):match("<TestWidget>$"))
+            w.own = 1
+            assert(rawget(getmetatable(w), "own") == 1)
+        end
+        native = nil
+    )"), "");
+    Registry<ScriptRuntime>()->CollectAllGarbage();
     EXPECT_EQ(widgetsAlive, 0);
 }
 

@@ -1,7 +1,8 @@
 // Costs on the engine's hottest paths: the registry lookup every singleton
 // access makes, a script call of an engine method (signature check, typed
 // fetch through the type record, push) against a plain Lua C function, object
-// creation from a script against a table with a metatable, what guarding the
+// creation from a script against a table with a metatable and against the
+// bare Lua shape of an object (what binding costs beyond it), what guarding the
 // engine's metamethod slots would cost every field write, the memory stream
 // and the name hash. Items are calls (or objects): compare ns per item.
 

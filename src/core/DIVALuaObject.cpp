@@ -102,7 +102,6 @@ void DIVALuaObject::Bind(LuaStackView& view, ValueAt at)
     SetInstanceSlots(L, instance, at);
     lua_pushvalue(L, instance);
     lua_setmetatable(L, userdata);
-    instanceTable_.Assign(view, instance, true);
 
     lua_createtable(L, 0, 1);
     int link = instance + 1;
@@ -241,7 +240,6 @@ void DIVALuaObject::AdoptInstanceTable(LuaStackView& view)
     lua_setmetatable(L, adopted);
     lua_pushvalue(L, adopted);
     lua_setmetatable(L, userdata);
-    instanceTable_.Assign(view, adopted, true);
     lua_settop(L, top);
 }
 
@@ -261,10 +259,24 @@ void DIVALuaObject::ReplaceInterface(LuaStackView& view)
     lua_pop(L, 1);
 }
 
+bool DIVALuaObject::PushInstanceTable(LuaStackView& view)
+{
+    if (instanceTable_.IsSet())
+        return instanceTable_.PushValue(view);
+    lua_State* L = view.State();
+    if (userdata_.PeekValue(view) && lua_getmetatable(L, -1)) {
+        lua_remove(L, -2);
+        return true;
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return false;
+}
+
 bool DIVALuaObject::PushLinkTable(LuaStackView& view)
 {
     lua_State* L = view.State();
-    if (!instanceTable_.PushValue(view) || !lua_getmetatable(L, -1)) {
+    if (!PushInstanceTable(view) || !lua_getmetatable(L, -1)) {
         lua_pop(L, 1);
         return false;
     }
@@ -319,7 +331,7 @@ bool DIVALuaObject::PushKeptValue(LuaStackView& view, int32_t id)
 
 void DIVALuaObject::ReleaseKeptValue(int32_t& id)
 {
-    ScriptRuntime* runtime = id > 0 && instanceTable_.IsSet() ? ScriptRuntime::Live() : nullptr;
+    ScriptRuntime* runtime = id > 0 && HasLuaSide() ? ScriptRuntime::Live() : nullptr;
     if (runtime) {
         ScopedLuaStackView view = runtime->ScopedStackView();
         if (PushLinkTable(view)) {
@@ -336,7 +348,7 @@ void DIVALuaObject::HoldObject(DIVALuaObject* other)
         return;
     other->AddStrongRef();
     ScriptRuntime* runtime = ScriptRuntime::Live();
-    if (!runtime || !instanceTable_.IsSet())
+    if (!runtime || !HasLuaSide())
         return;
     ScopedLuaStackView view = runtime->ScopedStackView();
     lua_State* L = view.State();

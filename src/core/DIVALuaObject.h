@@ -51,8 +51,12 @@ public:
     void KeepValue(LuaStackView& view, int index, int32_t& id);
     bool PushKeptValue(LuaStackView& view, int32_t id);
     void ReleaseKeptValue(int32_t& id);
+    // The instance table is the userdata's metatable (a singleton keeps one
+    // of its own): pushes it, or nil and false when the object has no Lua
+    // side any more (also while its "__gc" is pending).
+    bool PushInstanceTable(LuaStackView& view);
     bool PushLinkTable(LuaStackView& view);
-    bool HasInstanceTable() const { return instanceTable_.IsSet(); }
+    bool HasLuaSide() const { return userdata_.IsSet() || instanceTable_.IsSet(); }
 
     // Retain and release of child objects: the child's userdata lives at
     // least as long as this object's Lua side.
@@ -60,7 +64,7 @@ public:
     void ReleaseHeldObject(DIVALuaObject* other);
 
     // Publication gives a singleton an instance table of its own.
-    ScriptRef& InstanceTableRef() { return instanceTable_; }
+    void KeepSingletonInstanceTable(LuaStackView& view, int index) { instanceTable_.Assign(view, index, false); }
 
     // What binding a userdata takes, pushed in this order: the names of the
     // instance table's four slots, the shared "__gc" and "__tostring"
@@ -101,7 +105,7 @@ private:
 
     int32_t memberTableId_ = kNoValue;
     int32_t lastKeptId_ = 0;
-    ScriptRef instanceTable_;
+    ScriptRef instanceTable_;  // a singleton's only
     ScriptRef userdata_;
 };
 

@@ -90,7 +90,7 @@ void ScriptClassHolder::PublishSingletonClass(DIVALuaObject* singleton, LuaStack
         lua_newtable(L);
         lua_newtable(L);
         lua_setmetatable(L, -2);
-        singleton->InstanceTableRef().Assign(view, -1, false);
+        singleton->KeepSingletonInstanceTable(view, -1);
     }
     lua_settop(L, top);
 }

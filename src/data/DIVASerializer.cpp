@@ -212,7 +212,7 @@ void DIVASerializer::RegisterObject(LuaStackView& view, int index, uint32_t id)
     record.className = className;
     record.singleton = holder && holder->GetSingleton();
     pending_.push_back(id);
-    if (!record.singleton && object->InstanceTableRef().PushValue(view))
+    if (!record.singleton && object->PushInstanceTable(view))
         IdForStackValue(view, -1);
     lua_settop(L, top);
 }
@@ -404,7 +404,7 @@ void DIVASerializer::WriteObjectInits(StreamBase& out, LuaStackView& view)
             out.Printf("\t\tnil,\n");
         } else {
             out.Printf("\t\tobjects [ 0x%08X ],\n", id);
-            object->InstanceTableRef().PushValue(view);
+            object->PushInstanceTable(view);
             out.Printf("\t\tobjects [ 0x%08X ],\n", IdForStackValue(view, -1));
             lua_settop(L, top);
         }

@@ -148,6 +148,21 @@ std::vector<const GlCallRecorder::Call*> GlCallRecorder::DrawArraysCalls() const
     return draws;
 }
 
+std::vector<uint32_t> GlCallRecorder::ClientWords(const Call& draw, GLuint index)
+{
+    std::vector<uint32_t> words;
+    for (const ClientArray& array : draw.clientArrays) {
+        if (array.index != index)
+            continue;
+        for (size_t at = 0; at + 4 <= array.bytes.size(); at += size_t(array.stride)) {
+            uint32_t word = 0;
+            std::memcpy(&word, array.bytes.data() + at, 4);
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
 std::vector<std::vector<float>> GlCallRecorder::ClientFloats(const Call& draw, GLuint index)
 {
     std::vector<std::vector<float>> rows;

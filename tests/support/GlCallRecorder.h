@@ -46,6 +46,8 @@ public:
     // The float components of attribute `index` of a draw, one row per
     // vertex; empty when the draw read no client-side float array there.
     static std::vector<std::vector<float>> ClientFloats(const Call& draw, GLuint index);
+    // The first four bytes of each vertex of attribute `index` (a packed colour).
+    static std::vector<uint32_t> ClientWords(const Call& draw, GLuint index);
     void Clear() { calls_.clear(); }
 
     // glGetString answers `text` for `name` instead of asking the driver.

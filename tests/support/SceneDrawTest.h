@@ -50,16 +50,6 @@ public:
         lua_setglobal(L(), name);
     }
 
-    template <class T>
-    T* Global(const char* name)
-    {
-        lua_getglobal(L(), name);
-        LuaStackView view(L());
-        T* object = view.GetObject<T>(-1);
-        lua_pop(L(), 1);
-        return object;
-    }
-
     // The vertices waiting in the batch (vertex preset 1).
     std::vector<CapturedVertex> Vertices() const
     {
@@ -77,14 +67,6 @@ public:
         static const int kSlot[4] = {0, 5, 2, 1};
         return vertices.at(quad * 6 + size_t(kSlot[corner]));
     }
-    // Drops what is pending without drawing it.
-    void DiscardBatch()
-    {
-        device->ClearFrame();
-        device->ResetStateCache();
-        device->SetupTriangleDrawing();
-    }
-
     // One update (so that the node pass runs) and one render of the render table.
     void Frame()
     {

@@ -56,17 +56,7 @@ public:
     // The packed colour of each vertex a draw read (attribute 1, 4 bytes).
     static std::vector<uint32_t> Colors(const GlCallRecorder::Call& draw)
     {
-        std::vector<uint32_t> colors;
-        for (const GlCallRecorder::ClientArray& array : draw.clientArrays) {
-            if (array.index != 1)
-                continue;
-            for (size_t at = 0; at + 4 <= array.bytes.size(); at += size_t(array.stride)) {
-                uint32_t color = 0;
-                std::memcpy(&color, array.bytes.data() + at, 4);
-                colors.push_back(color);
-            }
-        }
-        return colors;
+        return GlCallRecorder::ClientWords(draw, 1);
     }
 
     static void ExpectNear(const Points& got, const Points& want, const std::string& what)

@@ -49,8 +49,10 @@ TEST_F(MultiTextureTest, EntriesAreSetOnlyInsideTheReservedCount)
     EXPECT_EQ(multi->Texture(0), blue);
 
     // The entries are held: the globals can go.
+    WeakObjectRef held(blue);
     ASSERT_EQ(Run("blue = nil collectgarbage() collectgarbage()"), "");
-    EXPECT_EQ(multi->Texture(0)->width, 0u);
+    EXPECT_TRUE(held.IsValid());
+    EXPECT_EQ(multi->Texture(0), blue);
 
     // Reserving again releases the entries; a count whose bytes pass 32 bits
     // is refused before anything is allocated.

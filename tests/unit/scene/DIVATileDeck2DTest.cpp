@@ -143,9 +143,9 @@ TEST_F(TileDeckTest, TheTextureAndGridSurviveSerialisation)
                   "local w, h = d2:getSize(); assert(w == 4 and h == 2)\n"
                   "bare = loadstring(DIVASerializer.serializeToString(DIVATileDeck2D.new()))()"),
               "");
-    auto* copy = Global<DIVATileDeck2D>("d2");
+    auto* copy = GlobalObject<DIVATileDeck2D>("d2");
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->Texture(), Global<GpuTexture>("t2"));
+    EXPECT_EQ(copy->Texture(), GlobalObject<GpuTexture>("t2"));
     EXPECT_EQ(copy->Shape(), DIVAGridSpace::HEX_SHAPE);
-    EXPECT_EQ(Global<DIVATileDeck2D>("bare")->Texture(), nullptr);
+    EXPECT_EQ(GlobalObject<DIVATileDeck2D>("bare")->Texture(), nullptr);
 }

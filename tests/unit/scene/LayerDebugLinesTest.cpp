@@ -47,15 +47,8 @@ public:
         for (const GlCallRecorder::Call* draw : recorder.DrawArraysCalls()) {
             if (draw->args[0] != GL_LINES)
                 continue;
-            for (const GlCallRecorder::ClientArray& array : draw->clientArrays) {
-                if (array.index != 1)
-                    continue;
-                for (size_t at = 0; at + 4 <= array.bytes.size(); at += size_t(array.stride)) {
-                    uint32_t color = 0;
-                    std::memcpy(&color, array.bytes.data() + at, 4);
-                    colors.push_back(color);
-                }
-            }
+            std::vector<uint32_t> drawn = GlCallRecorder::ClientWords(*draw, 1);
+            colors.insert(colors.end(), drawn.begin(), drawn.end());
         }
         return colors;
     }

@@ -27,8 +27,8 @@ public:
                       "g = DIVAGrid.new()\n"
                       "p = DIVAProp.new(); p:setDeck(d); p:setGrid(g); DIVARenderMgr.setRenderTable({ p })"),
                   "");
-        prop = Global<DIVAProp>("p");
-        grid = Global<DIVAGrid>("g");
+        prop = GlobalObject<DIVAProp>("p");
+        grid = GlobalObject<DIVAGrid>("g");
     }
 
     // The batch after the prop drew `index` under the identity view.

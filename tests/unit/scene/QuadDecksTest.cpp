@@ -14,18 +14,7 @@
 
 namespace {
 
-class QuadDecksTest : public EngineTest {
-protected:
-    template <class T>
-    T* Global(const char* name)
-    {
-        lua_getglobal(L(), name);
-        LuaStackView view(L());
-        T* object = view.GetObject<T>(-1);
-        lua_pop(L(), 1);
-        return object;
-    }
-};
+class QuadDecksTest : public EngineTest {};
 
 void ExpectBox(const AxisAlignedBox& box, float x0, float y0, float x1, float y1, const std::string& what)
 {
@@ -50,7 +39,7 @@ void ExpectQuad(const Quad2D& quad, std::initializer_list<float> want, const std
 TEST_F(QuadDecksTest, SpriteStartsAsACentredUnitSquareAndRectsMapToCorners)
 {
     ASSERT_EQ(Run("q = DIVAGfxQuad2D.new()"), "");
-    auto* quad = Global<DIVAGfxQuad2D>("q");
+    auto* quad = GlobalObject<DIVAGfxQuad2D>("q");
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->contentMask, 1u);
     ExpectBox(quad->GetItemBounds(7, nullptr), -0.5f, -0.5f, 0.5f, 0.5f, "default item");
@@ -77,9 +66,9 @@ TEST_F(QuadDecksTest, TransformsMoveStoredCornersEachTimeAndOnlyCornersMarkBound
                   "l:setRect(1, 0, 0, 1, 1); l:setUVRect(1, 0, 0, 1, 1)\n"
                   "t = DIVATransform.new(); t:setLoc(5, 0)"),
               "");
-    auto* quad = Global<DIVAGfxQuad2D>("q");
-    auto* deck = Global<DIVAGfxQuadDeck2D>("d");
-    auto* list = Global<DIVAGfxQuadListDeck2D>("l");
+    auto* quad = GlobalObject<DIVAGfxQuad2D>("q");
+    auto* deck = GlobalObject<DIVAGfxQuadDeck2D>("d");
+    auto* list = GlobalObject<DIVAGfxQuadListDeck2D>("l");
     ExpectBox(quad->GetMaxBounds(), -0.5f, -0.5f, 0.5f, 0.5f, "before");
     ExpectBox(deck->GetMaxBounds(), -0.5f, -0.5f, 0.5f, 0.5f, "before");
     ASSERT_EQ(Run("q:transform(t); q:transform(t); d:transform(t); l:transform(t)"), "");
@@ -107,7 +96,7 @@ TEST_F(QuadDecksTest, TransformsMoveStoredCornersEachTimeAndOnlyCornersMarkBound
 TEST_F(QuadDecksTest, QuadDeckWrapsItemNumbersAndItsBoundsHoldTheOrigin)
 {
     ASSERT_EQ(Run("d = DIVAGfxQuadDeck2D.new()"), "");
-    auto* deck = Global<DIVAGfxQuadDeck2D>("d");
+    auto* deck = GlobalObject<DIVAGfxQuadDeck2D>("d");
     ExpectBox(deck->ComputeItemBounds(1), 0, 0, 0, 0, "no pairs");
     ExpectBox(deck->GetAllItemsBounds(), 0, 0, 0, 0, "no pairs at all");
 
@@ -152,8 +141,8 @@ TEST_F(QuadDecksTest, SettersLogBadIndicesAndChangeNothing)
         {"l:setPair(3, 1, 1)", "Index 3 is out of acceptable range [1, 2]"},
         {"l:setPair(1, 0, 9)", "Index 0 is out of acceptable range [1, 2]"},
     };
-    auto* deck = Global<DIVAGfxQuadDeck2D>("d");
-    auto* list = Global<DIVAGfxQuadListDeck2D>("l");
+    auto* deck = GlobalObject<DIVAGfxQuadDeck2D>("d");
+    auto* list = GlobalObject<DIVAGfxQuadListDeck2D>("l");
     for (const Case& c : cases) {
         StdoutCapture capture;
         const std::string error = Run(c.call);
@@ -185,7 +174,7 @@ TEST_F(QuadDecksTest, ListsWrapTheirPairsAndUnsetEntriesAreEmpty)
                   "for i = 1, 5 do l:setRect(i, 10 * i, 0, 10 * i + 1, 1); l:setPair(i, 1, i) end\n"
                   "l:setList(1, 4, 3)"),
               "");
-    auto* list = Global<DIVAGfxQuadListDeck2D>("l");
+    auto* list = GlobalObject<DIVAGfxQuadListDeck2D>("l");
     EXPECT_EQ(list->List(0).firstPair, 3u);
     EXPECT_EQ(list->List(0).pairCount, 3u);
     // Pairs 3, 4 and 0 (0-based) hold quads 40, 50 and 10.

@@ -59,11 +59,12 @@ void DIVALuaObject::Released(uint32_t strongCount)
 void DIVALuaObject::PushBindingValues(LuaStackView& view, ScriptClassHolder* holder)
 {
     lua_State* L = view.State();
+    for (const char* name : {"__index", "__newindex", "__gc", "__tostring"})
+        lua_pushstring(L, name);
     if (ScriptRuntime* runtime = ScriptRuntime::Live()) {
-        runtime->PushSharedBindingValues(L);
+        runtime->PushObjectFinalizer(L);
+        runtime->PushObjectDescriber(L);
     } else {
-        for (const char* name : {"__index", "__newindex", "__gc", "__tostring"})
-            lua_pushstring(L, name);
         lua_pushcfunction(L, &DIVALuaObject::OnUserdataCollected);
         lua_pushcfunction(L, &DIVALuaObject::DescribeUserdata);
     }

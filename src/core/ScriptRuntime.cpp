@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
 
 #include "core/DIVALuaObject.h"
 #include "core/LuaStruct.h"
@@ -12,9 +10,6 @@
 #include "vfs/VfsLua.h"
 
 namespace {
-
-// In DIVALuaObject::BindingValue order.
-constexpr std::string_view kSlotNames[] = {"__index", "__newindex", "__gc", "__tostring"};
 
 int RunCollection(lua_State* L)
 {
@@ -110,10 +105,6 @@ void ScriptRuntime::OpenLibraries()
     builtinTraceback_.Assign(view, -1, false);
     lua_pop(L, 1);
     // Made once: a fresh closure per bound object would cost two allocations.
-    for (int slot = 0; slot < kSlotNameCount; ++slot) {
-        lua_pushlstring(L, kSlotNames[slot].data(), kSlotNames[slot].size());
-        slotNameRefs_[slot] = luaL_ref(L, LUA_REGISTRYINDEX);
-    }
     lua_pushcfunction(L, &DIVALuaObject::OnUserdataCollected);
     finalizerRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pushcfunction(L, &DIVALuaObject::DescribeUserdata);
@@ -137,20 +128,13 @@ void PushKeptFunction(lua_State* L, int ref, lua_CFunction function)
 
 }  // namespace
 
-// A script that replaced a registry entry gets a fresh value instead.
-void ScriptRuntime::PushSharedBindingValues(lua_State* L) const
+void ScriptRuntime::PushObjectFinalizer(lua_State* L) const
 {
-    for (int slot = 0; slot < kSlotNameCount; ++slot) {
-        std::string_view name = kSlotNames[slot];
-        lua_rawgeti(L, LUA_REGISTRYINDEX, slotNameRefs_[slot]);
-        size_t length = 0;
-        const char* kept = lua_tolstring(L, -1, &length);  // a number becomes a string unlike the name
-        if (!kept || length != name.size() || std::memcmp(kept, name.data(), length) != 0) {
-            lua_pop(L, 1);
-            lua_pushlstring(L, name.data(), name.size());
-        }
-    }
     PushKeptFunction(L, finalizerRef_, &DIVALuaObject::OnUserdataCollected);
+}
+
+void ScriptRuntime::PushObjectDescriber(lua_State* L) const
+{
     PushKeptFunction(L, describerRef_, &DIVALuaObject::DescribeUserdata);
 }
 
@@ -275,16 +259,11 @@ void ScriptRuntime::OnObjectDestroyed(DIVALuaObject* object)
     --liveObjectCount_;
     if (!madeWhileClosing_.empty())
         std::erase(madeWhileClosing_, object);
-    if (!liveObjects_.empty())
-        liveObjects_.erase(object);
-    OnUserdataCollected(object);
+    liveObjects_.erase(object);
+    creationTraces_.erase(object);
 }
 
-void ScriptRuntime::OnUserdataCollected(DIVALuaObject* object)
-{
-    if (!creationTraces_.empty())
-        creationTraces_.erase(object);
-}
+void ScriptRuntime::OnUserdataCollected(DIVALuaObject* object) { creationTraces_.erase(object); }
 
 void ScriptRuntime::RecordCreationTrace(DIVALuaObject* object, lua_State* L)
 {

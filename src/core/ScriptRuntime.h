@@ -56,10 +56,9 @@ public:
         CollectProtected(LUA_GCSTEP, data);
     }
 
-    // Pushes the values every bound userdata shares, in DIVALuaObject's
-    // BindingValue order: the four slot names, interned once, then the shared
-    // "__gc" and "__tostring" functions.
-    void PushSharedBindingValues(lua_State* L) const;
+    // The shared "__gc" and "__tostring" functions of bound userdata.
+    void PushObjectFinalizer(lua_State* L) const;
+    void PushObjectDescriber(lua_State* L) const;
 
     // Deleting an object while one of its native methods runs (a script
     // callback it raised deletes it) would pull it from under that method:
@@ -157,8 +156,6 @@ private:
     std::vector<PendingDelete> pendingDeletes_;
     bool closing_ = false;
     std::vector<DIVALuaObject*> madeWhileClosing_;
-    static constexpr int kSlotNameCount = 4;
-    int slotNameRefs_[kSlotNameCount] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
     int finalizerRef_ = LUA_NOREF;
     int describerRef_ = LUA_NOREF;
     int collectorRef_ = LUA_NOREF;

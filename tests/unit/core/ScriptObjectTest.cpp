@@ -462,9 +462,9 @@ TEST_F(ScriptObjectTest, ScriptReplacedTablesAreNeverWrittenThrough)
     EXPECT_EQ(widgetsAlive, 0);
 }
 
-// The names and functions that binding shares are kept in the registry (for
-// objects bound natively) and in each factory's "new": a script that replaces
-// the registry's copies still gets whole objects either way.
+// The functions that binding shares are kept in the registry (for objects
+// bound natively) and in each factory's "new": a script that replaces the
+// registry's copies still gets whole objects either way.
 TEST_F(ScriptObjectTest, BindingSurvivesReplacedRegistryEntries)
 {
     EXPECT_EQ(Run(R"(
@@ -475,17 +475,12 @@ TEST_F(ScriptObjectTest, BindingSurvivesReplacedRegistryEntries)
         end
         local reg, replaced = debug.getregistry(), 0
         for k, v in pairs(reg) do
-            if type(k) == "number" then
-                if v == "__index" or v == "__newindex" or v == "__gc" or v == "__tostring" then
-                    reg[k] = v == "__gc" and 12 or "__other"
-                    replaced = replaced + 1
-                elseif shared[v] then
-                    reg[k] = function() end
-                    replaced = replaced + 1
-                end
+            if type(k) == "number" and shared[v] then
+                reg[k] = function() end
+                replaced = replaced + 1
             end
         end
-        assert(replaced == 6, replaced)
+        assert(replaced == 2, replaced)
     )"), "");
     SetGlobal("native", new TestWidget());
     EXPECT_EQ(Run(R"(

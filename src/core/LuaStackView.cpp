@@ -338,13 +338,22 @@ bool LuaStackView::NextTableEntry(int tableIndex)
     return true;
 }
 
-int LuaStackView::CallWithTraceback(int arguments, int results)
+int LuaStackView::CallUnderHandler(int arguments, int results, bool protect)
 {
     ScriptRuntime* runtime = RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr;
     int function = lua_gettop(L_) - arguments;
     if (!runtime || !runtime->PushBuiltinTraceback(*this)) {
-        lua_call(L_, arguments, results);
-        return 0;
+        if (!protect) {
+            lua_call(L_, arguments, results);
+            return 0;
+        }
+        int status = lua_pcall(L_, arguments, results, 0);
+        if (status != 0) {
+            const char* message = lua_tostring(L_, -1);
+            LogText(L_, "%s", message ? message : "(error object is not a string)");
+            lua_pop(L_, 1);
+        }
+        return status;
     }
     lua_insert(L_, function);
     int status = lua_pcall(L_, arguments, results, function);
@@ -355,21 +364,6 @@ int LuaStackView::CallWithTraceback(int arguments, int results)
     if (runtime->HasPendingDeletes())
         runtime->DeletePendingObjects();
     return status;
-}
-
-void LuaStackView::CallProtected(int arguments)
-{
-    ScriptRuntime* runtime = RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr;
-    if (runtime && runtime->PushBuiltinTraceback(*this)) {
-        lua_pop(L_, 1);
-        CallWithTraceback(arguments, 0);
-        return;
-    }
-    if (lua_pcall(L_, arguments, 0, 0) != 0) {
-        const char* message = lua_tostring(L_, -1);
-        LogText(L_, "%s", message ? message : "(error object is not a string)");
-        lua_pop(L_, 1);
-    }
 }
 
 void LuaStackView::InstallModule()

@@ -125,10 +125,10 @@ public:
     // Calls the function below `arguments` values under the runtime's
     // traceback handler; on an error the stack is cut back to below the
     // function. Returns the Lua status.
-    int CallWithTraceback(int arguments, int results);
+    int CallWithTraceback(int arguments, int results) { return CallUnderHandler(arguments, results, false); }
     // The same with no results, the function and its arguments popped; without
     // the runtime's handler the call is still protected and its error logged.
-    void CallProtected(int arguments);
+    void CallProtected(int arguments) { CallUnderHandler(arguments, 0, true); }
     // The function on top becomes the loader of the module "diva".
     void InstallModule();
 
@@ -146,6 +146,11 @@ public:
     bool PushBase64Encoded();
     bool PushDeflated(int level, int windowBits);
     bool PushInflated(int windowBits);
+
+private:
+    // `protect` decides what happens without the runtime's handler: the call
+    // is protected and its error logged, or it is made unprotected.
+    int CallUnderHandler(int arguments, int results, bool protect);
 
 protected:
     lua_State* L_;

@@ -56,9 +56,7 @@ DIVAProp::Extent DIVAProp::MeasureExtent(AxisAlignedBox& out)
     if (grid_) {
         if (grid_->Repeat() & (DIVAGridSpace::REPEAT_X | DIVAGridSpace::REPEAT_Y))
             return EXTENT_UNBOUNDED;
-        const Rect2D frame = grid_->GetFrame();
-        out.min = Vec3{frame.xMin, frame.yMin, 0.0f};
-        out.max = Vec3{frame.xMax, frame.yMax, 0.0f};
+        out = AxisAlignedBox::OfRect(grid_->GetFrame());
         return EXTENT_BOX;
     }
     if (deck_) {

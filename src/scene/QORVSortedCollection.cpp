@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* kProfileSource = "src\\scene\\QORVSortedCollection.cpp";
 
-QORVProfiler* Profiler() { return RegistryHas<QORVProfiler>() ? Registry<QORVProfiler>() : nullptr; }
-
 template <class T>
 void Erase(std::vector<T*>& list, const T* item)
 {

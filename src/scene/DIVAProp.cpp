@@ -128,14 +128,11 @@ void QueryFrame::SetTransform(DIVATransform* transform)
     transform->WorldToLocal().TransformRect(currentRect);
 }
 
-// The grid's cell range is computed as the query would walk it, and dropped.
 void DIVAProp::PrepareQueryFrame(QueryFrame& frame)
 {
     if (!deck_)
         return;
     frame.SetTransform(this);
-    if (grid_)
-        CellRangeOf(frame.currentRect);
 }
 
 // Attributes -----------------------------------------------------------------------

@@ -187,19 +187,12 @@ void QORVSortedCollection::Snapshot(const std::vector<DIVAProp*>& props,
         out.emplace_back(prop);
 }
 
-// The snapshots are taken out of their members for the walk, so that a draw
+// The snapshot is taken out of its member for the walk, so that a draw
 // reached again from inside a prop's draw walks a list of its own.
 void QORVSortedCollection::Draw()
 {
     ProfileScope scope(Profiler(), "QORVSortedCollection::Draw", kProfileSource, __LINE__);
-    std::vector<StrongRef<DIVAProp>> snapshot = std::move(frameStepSnapshot_);
-    Snapshot(members_, snapshot);
-    for (const StrongRef<DIVAProp>& prop : snapshot)
-        prop->OnFrameStep();
-    snapshot.clear();
-    frameStepSnapshot_ = std::move(snapshot);
-
-    snapshot = std::move(drawSnapshot_);
+    std::vector<StrongRef<DIVAProp>> snapshot = std::move(drawSnapshot_);
     Snapshot(visible_, snapshot);
     for (const StrongRef<DIVAProp>& prop : snapshot)
         prop->Draw(-1);

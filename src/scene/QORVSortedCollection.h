@@ -178,7 +178,6 @@ private:
     std::vector<DIVAProp*> visible_;
     std::vector<DIVAProp*> members_;
     std::vector<DIVAProp*> pendingRemovals_;
-    std::vector<StrongRef<DIVAProp>> frameStepSnapshot_;
     std::vector<StrongRef<DIVAProp>> drawSnapshot_;
     GatherInputs last_;
     GatherInputs next_;

@@ -21,6 +21,16 @@ bool Lists(const std::vector<QORVSortedCollection*>& set, const QORVSortedCollec
     return std::find(set.begin(), set.end(), collection) != set.end();
 }
 
+using PropIterator = std::vector<DIVAProp*>::iterator;
+
+void SortByPriority(PropIterator begin, PropIterator end, bool ascending)
+{
+    if (ascending)
+        std::sort(begin, end, [](const DIVAProp* a, const DIVAProp* b) { return a->Priority() < b->Priority(); });
+    else
+        std::sort(begin, end, [](const DIVAProp* a, const DIVAProp* b) { return a->Priority() > b->Priority(); });
+}
+
 }  // namespace
 
 void QORVSortedCollection::GatherInputs::Fill(uint32_t sortMode, const ViewVolume& viewVolume,
@@ -107,11 +117,12 @@ void QORVSortedCollection::Sort(uint32_t mode, const ViewVolume& volume, const M
 {
     ProfileScope scope(Profiler(), "QORVSortedCollection::Sort", kProfileSource, __LINE__);
     FlushPendingRemovals();
-    next_.Fill(mode, volume, sortMatrix);
-    if (!dirty_ && std::memcmp(&next_, &last_, sizeof last_) == 0)
+    GatherInputs next;
+    next.Fill(mode, volume, sortMatrix);
+    if (!dirty_ && std::memcmp(&next, &last_, sizeof last_) == 0)
         return;
     dirty_ = false;
-    std::memcpy(static_cast<void*>(&last_), &next_, sizeof last_);
+    std::memcpy(static_cast<void*>(&last_), &next, sizeof last_);
     Gather(volume);
     OrderVisible(mode, sortMatrix);
 }
@@ -145,12 +156,8 @@ void QORVSortedCollection::OrderVisible(uint32_t mode, const Matrix4x4& sortMatr
         GiveRecords();
         break;
     case SORT_PRIORITY_ASCENDING:
-        std::sort(visible_.begin(), visible_.end(),
-                  [](const DIVAProp* a, const DIVAProp* b) { return a->Priority() < b->Priority(); });
-        break;
     case SORT_PRIORITY_DESCENDING:
-        std::sort(visible_.begin(), visible_.end(),
-                  [](const DIVAProp* a, const DIVAProp* b) { return a->Priority() > b->Priority(); });
+        SortByPriority(visible_.begin(), visible_.end(), mode == SORT_PRIORITY_ASCENDING);
         break;
     default: break;
     }
@@ -231,10 +238,7 @@ void QORVSortedCollection::GatherPropsAtPoint(float x, float y, float z, uint32_
             if (prop->Inside(x, y, z, 0.0f))
                 out.push_back(prop);
         }
-        const bool ascending = mode == SORT_PRIORITY_ASCENDING;
-        std::sort(out.begin() + ptrdiff_t(first), out.end(), [ascending](const DIVAProp* a, const DIVAProp* b) {
-            return ascending ? a->Priority() < b->Priority() : a->Priority() > b->Priority();
-        });
+        SortByPriority(out.begin() + ptrdiff_t(first), out.end(), mode == SORT_PRIORITY_ASCENDING);
         break;
     }
     default: break;

@@ -145,7 +145,6 @@ public:
     void GatherPropsAtPoint(float x, float y, float z, uint32_t mode, std::vector<DIVAProp*>& out);
 
     void MarkDirty() { dirty_ = true; }
-    bool IsDirty() const { return dirty_; }
     const std::vector<DIVAProp*>& Members() const { return members_; }
     const std::vector<DIVAProp*>& Visible() const { return visible_; }
     const std::string& DebugText() const { return debugText_; }
@@ -180,7 +179,6 @@ private:
     std::vector<DIVAProp*> pendingRemovals_;
     std::vector<StrongRef<DIVAProp>> drawSnapshot_;
     GatherInputs last_;
-    GatherInputs next_;
     int32_t priorityCounter_ = 0;
     std::string debugText_;
     uint32_t gathers_ = 0;

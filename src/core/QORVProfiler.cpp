@@ -85,8 +85,6 @@ uint32_t CoroutineArgumentId(lua_State* L)
     return lua_type(L, 1) == LUA_TTHREAD ? QORVProfiler::LuaThreadId(lua_tothread(L, 1)) : 0;
 }
 
-QORVProfiler* Profiler() { return RegistryHas<QORVProfiler>() ? Registry<QORVProfiler>() : nullptr; }
-
 }  // namespace
 
 // Slots -------------------------------------------------------------------------

@@ -109,6 +109,9 @@ private:
     bool recording_ = false;
 };
 
+// The registered profiler, or null when there is none.
+inline QORVProfiler* Profiler() { return RegistryHas<QORVProfiler>() ? Registry<QORVProfiler>() : nullptr; }
+
 // A native scope: entered on construction, left on destruction, also when an
 // exception passes.
 class ProfileScope {

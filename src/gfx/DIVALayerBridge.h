@@ -29,7 +29,6 @@ class DIVALayerBridge : public DIVATransform {
     void SetBridgeRef(WeakObjectRef& ref, DIVANode* node);
 
     const WeakObjectRef& TransformRef() const { return transform_; }
-    const WeakObjectRef& FirstLayerRef() const { return firstLayer_; }
     const WeakObjectRef& SecondLayerRef() const { return secondLayer_; }
 
     void RegisterScriptMethods(LuaStackView& view) override;

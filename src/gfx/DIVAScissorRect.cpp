@@ -14,8 +14,6 @@ bool IsFinite(const Rect2D& r)
     return std::isfinite(r.xMin) && std::isfinite(r.xMax) && std::isfinite(r.yMin) && std::isfinite(r.yMax);
 }
 
-float Clamp(float value, float lo, float hi) { return std::min(std::max(value, lo), hi); }
-
 }  // namespace
 
 DIVAScissorRect::DIVAScissorRect()
@@ -64,10 +62,7 @@ Rect2D DIVAScissorRect::ComputeDeviceRect(const Matrix4x4& worldToWindow) const
         result = (*it)->ProjectOwnRect(worldToWindow);
         if (!IsFinite(parent) || !IsFinite(result))
             return Rect2D{kNaN, kNaN, kNaN, kNaN};
-        result.xMin = Clamp(result.xMin, parent.xMin, parent.xMax);
-        result.xMax = Clamp(result.xMax, parent.xMin, parent.xMax);
-        result.yMin = Clamp(result.yMin, parent.yMin, parent.yMax);
-        result.yMax = Clamp(result.yMax, parent.yMin, parent.yMax);
+        result.ClampInto(parent);
     }
     return result;
 }

@@ -25,7 +25,6 @@ class DIVACameraAnchor2D : public DIVANode {
     // A null parent removes the link.
     void SetParent(DIVANode* parent);
     void SetRect(float x0, float y0, float x1, float y1);
-    Vec3 Location() const { return location_; }
     // The rectangle moved to the location, each axis ordered.
     Rect2D WorldRect() const;
 

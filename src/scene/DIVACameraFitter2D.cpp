@@ -57,8 +57,6 @@ void PlaceInside(float& lo, float& hi, float boundLo, float boundHi)
     }
 }
 
-float Clamp(float value, float lo, float hi) { return std::min(std::max(value, lo), hi); }
-
 }  // namespace
 
 DIVACameraFitter2D::DIVACameraFitter2D()
@@ -168,12 +166,8 @@ Rect2D DIVACameraFitter2D::GetAnchorRect() const
         r.yMin = std::min(r.yMin, a.yMin);
         r.yMax = std::max(r.yMax, a.yMax);
     }
-    if (fitMode & FITTING_MODE_APPLY_BOUNDS) {
-        r.xMin = Clamp(r.xMin, bounds_.xMin, bounds_.xMax);
-        r.xMax = Clamp(r.xMax, bounds_.xMin, bounds_.xMax);
-        r.yMin = Clamp(r.yMin, bounds_.yMin, bounds_.yMax);
-        r.yMax = Clamp(r.yMax, bounds_.yMin, bounds_.yMax);
-    }
+    if (fitMode & FITTING_MODE_APPLY_BOUNDS)
+        r.ClampInto(bounds_);
     if (minSize > 0.0f) {
         if (Width(r) < minSize) {
             const float grow = (minSize - Width(r)) * 0.5f;

@@ -32,14 +32,6 @@ Matrix4x4 Identity()
     return m;
 }
 
-// a applied first, then b.
-Matrix4x4 Then(const Matrix4x4& a, const Matrix4x4& b)
-{
-    Matrix4x4 out;
-    Matrix4x4::MultiplyInto(b, a, out);
-    return out;
-}
-
 }  // namespace
 
 DIVALayer::DIVALayer()
@@ -77,8 +69,7 @@ void DIVALayer::Draw(int32_t)
 {
     if (!IsShown() || !viewport_)
         return;
-    ProfileScope scope(RegistryHas<QORVProfiler>() ? Registry<QORVProfiler>() : nullptr, "DIVALayer::Draw",
-                       kProfileSource, __LINE__);
+    ProfileScope scope(Profiler(), "DIVALayer::Draw", kProfileSource, __LINE__);
     DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
     device->ResetStateCache();
 
@@ -142,10 +133,10 @@ Matrix4x4 DIVALayer::GetWorldToWndMatrix() const
 {
     Matrix4x4 toWnd = Identity();
     if (viewport_)
-        toWnd = Then(Then(GetViewMatrix(), GetProjectionMatrix()), viewport_->GetNormToWndMatrix());
+        toWnd = GetViewMatrix().Then(GetProjectionMatrix()).Then(viewport_->GetNormToWndMatrix());
     Matrix4x4 local;
     local.FromAffine3D(LocalToWorld());
-    return Then(toWnd, local);
+    return toWnd.Then(local);
 }
 
 Vec3 DIVALayer::WorldToWnd(const Vec3& world) const

@@ -62,7 +62,6 @@ class DIVALayer : public DIVAProp {
     void SetSortMode(uint32_t mode) { sortMode_ = mode; }
     uint32_t GetSortMode() const { return sortMode_; }
     void SetSortScale(float x, float y, float z, float priority);
-    const float* SortScale() const { return sortScale_; }
     // Brings the transform up to date and copies its matrix; later movements
     // of the transform do not reach the sort.
     void SetSortTransform(DIVATransform* transform);

@@ -56,9 +56,7 @@ DIVAProp::Extent DIVAProp::MeasureExtent(AxisAlignedBox& out)
     if (grid_) {
         if (grid_->Repeat() & (DIVAGridSpace::REPEAT_X | DIVAGridSpace::REPEAT_Y))
             return EXTENT_UNBOUNDED;
-        const Rect2D frame = grid_->GetFrame();
-        out.min = Vec3{frame.xMin, frame.yMin, 0.0f};
-        out.max = Vec3{frame.xMax, frame.yMax, 0.0f};
+        out = AxisAlignedBox::OfRect(grid_->GetFrame());
         return EXTENT_BOX;
     }
     if (deck_) {
@@ -130,14 +128,11 @@ void QueryFrame::SetTransform(DIVATransform* transform)
     transform->WorldToLocal().TransformRect(currentRect);
 }
 
-// The grid's cell range is computed as the query would walk it, and dropped.
 void DIVAProp::PrepareQueryFrame(QueryFrame& frame)
 {
     if (!deck_)
         return;
     frame.SetTransform(this);
-    if (grid_)
-        CellRangeOf(frame.currentRect);
 }
 
 // Attributes -----------------------------------------------------------------------

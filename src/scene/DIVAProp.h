@@ -97,7 +97,6 @@ class DIVAProp : public RenderItem, public DIVATransform, public DIVAColor {
     void Render() override { Draw(-1); }
     // Overridable by the classes that derive from the prop.
     virtual Extent MeasureExtent(AxisAlignedBox& out);
-    virtual void OnFrameStep() {}
     // -1 draws the whole prop; the item draw ignores the index.
     virtual void Draw(int32_t index);
     virtual void DrawDebug(int32_t index);

@@ -61,7 +61,7 @@ void DIVAProp::ApplyDrawState()
         uv.MakeIdentity();
     device->StoreUVMatrix(uv);
 
-    if (shader) {
+    if (shader && uniforms_) {
         // A driver may drop the prop's last hold on the shader.
         StrongRef<DIVAShader> hold(shader);
         shader->program.ApplyUniformSet(uniforms_.Get());

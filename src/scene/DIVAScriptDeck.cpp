@@ -13,11 +13,6 @@ DIVAScriptDeck::DIVAScriptDeck()
     defaultShaderId = LINE_SHADER;
 }
 
-AxisAlignedBox DIVAScriptDeck::RectBox() const
-{
-    return {{rect_.xMin, rect_.yMin, 0.0f}, {rect_.xMax, rect_.yMax, 0.0f}};
-}
-
 AxisAlignedBox DIVAScriptDeck::MeasureByCallback(int32_t callback, const uint32_t* item)
 {
     const StrongRef<DIVAScriptDeck> hold(this);
@@ -44,12 +39,12 @@ AxisAlignedBox DIVAScriptDeck::MeasureByCallback(int32_t callback, const uint32_
 
 AxisAlignedBox DIVAScriptDeck::GetAllItemsBounds()
 {
-    return IsSet(totalRectCallback_) ? MeasureByCallback(totalRectCallback_, nullptr) : RectBox();
+    return IsSet(totalRectCallback_) ? MeasureByCallback(totalRectCallback_, nullptr) : AxisAlignedBox::OfRect(rect_);
 }
 
 AxisAlignedBox DIVAScriptDeck::ComputeItemBounds(uint32_t item)
 {
-    return IsSet(rectCallback_) ? MeasureByCallback(rectCallback_, &item) : RectBox();
+    return IsSet(rectCallback_) ? MeasureByCallback(rectCallback_, &item) : AxisAlignedBox::OfRect(rect_);
 }
 
 void DIVAScriptDeck::DrawItem(uint32_t item, float x, float y, float, float xScale, float yScale, float)

@@ -40,7 +40,6 @@ private:
     // The box of the callback's four results (x0, y0, x1, y1), each axis
     // ordered; called with the item when one is given, else without arguments.
     AxisAlignedBox MeasureByCallback(int32_t callback, const uint32_t* item);
-    AxisAlignedBox RectBox() const;
 
     Rect2D rect_;
     int32_t drawCallback_ = kNoValue;

@@ -21,19 +21,7 @@ DIVAStretchPatch2D::DIVAStretchPatch2D()
     contentMask = 1;
 }
 
-AxisAlignedBox DIVAStretchPatch2D::ComputeItemBounds(uint32_t)
-{
-    AxisAlignedBox box;
-    box.min = Vec3{rect_.xMin, rect_.yMin, 0.0f};
-    box.max = Vec3{rect_.xMax, rect_.yMax, 0.0f};
-    return box;
-}
-
-bool DIVAStretchPatch2D::ReserveSpans(DynArray<StretchSpan>& spans, uint32_t count)
-{
-    needsUpdate_ = true;
-    return spans.InitWithin32Bits(count);
-}
+AxisAlignedBox DIVAStretchPatch2D::ComputeItemBounds(uint32_t) { return AxisAlignedBox::OfRect(rect_); }
 
 bool DIVAStretchPatch2D::ReserveUVRects(uint32_t count)
 {
@@ -44,42 +32,22 @@ bool DIVAStretchPatch2D::ReserveUVRects(uint32_t count)
     return true;
 }
 
-void DIVAStretchPatch2D::SetRow(uint32_t i, StretchSpan span)
-{
-    rows_[i] = span;
-    needsUpdate_ = true;
-}
-
-void DIVAStretchPatch2D::SetColumn(uint32_t i, StretchSpan span)
-{
-    columns_[i] = span;
-    needsUpdate_ = true;
-}
-
 void DIVAStretchPatch2D::SetRect(const Rect2D& rect)
 {
     rect_ = rect;
     MarkBoundsDirty();
 }
 
-void DIVAStretchPatch2D::UpdateTotals()
-{
-    auto sum = [](const DynArray<StretchSpan>& spans, float& fixed, float& stretch) {
-        fixed = stretch = 0.0f;
-        for (const StretchSpan& span : spans)
-            (span.canStretch ? stretch : fixed) += span.share;
-    };
-    sum(columns_, xFixedTotal_, xStretchTotal_);
-    sum(rows_, yFixedTotal_, yStretchTotal_);
-    needsUpdate_ = false;
-}
-
 // Scaled up, fixed spans keep their size and stretchable ones share the
 // rest; scaled down, everything shrinks alike. Without stretchable share
 // there is nothing to spread the rest over.
-DIVAStretchPatch2D::AxisScales DIVAStretchPatch2D::ScalesFor(float length, float scale, float fixedTotal,
-                                                               float stretchTotal)
+DIVAStretchPatch2D::AxisScales DIVAStretchPatch2D::ScalesFor(const DynArray<StretchSpan>& spans, float length,
+                                                               float scale)
 {
+    float fixedTotal = 0.0f;
+    float stretchTotal = 0.0f;
+    for (const StretchSpan& span : spans)
+        (span.canStretch ? stretchTotal : fixedTotal) += span.share;
     const float scaled = length * scale;
     if (scaled > length) {
         const float stretch = stretchTotal != 0.0f ? (scaled - fixedTotal * length) / (stretchTotal * length) : 0.0f;
@@ -108,8 +76,6 @@ void DIVAStretchPatch2D::DrawItem(uint32_t item, float, float, float, float, flo
             unscaled.m[4 * axis + c] /= lengths[axis];
     }
     device->StoreVertexMatrix(MATRIX_WORLD, unscaled);
-    if (needsUpdate_)
-        UpdateTotals();
     DrawPatch(lengths[0], lengths[1], item);
     device->StoreVertexMatrix(MATRIX_WORLD, world);
 }
@@ -122,8 +88,8 @@ void DIVAStretchPatch2D::DrawPatch(float sx, float sy, uint32_t item)
     // The scales divide by the rectangle's size.
     if (!(width > 0.0f) || !(height > 0.0f))
         return;
-    const AxisScales columnScales = ScalesFor(width, sx, xFixedTotal_, xStretchTotal_);
-    const AxisScales rowScales = ScalesFor(height, sy, yFixedTotal_, yStretchTotal_);
+    const AxisScales columnScales = ScalesFor(columns_, width, sx);
+    const AxisScales rowScales = ScalesFor(rows_, height, sy);
     const float uSpan = uv.xMax - uv.xMin;
     const float vSpan = uv.yMax - uv.yMin;
 

@@ -29,8 +29,8 @@ class DIVAStretchPatch2D : public Deck {
 
     // Zeroed spans; a count whose bytes do not fit 32 bits, or cannot be
     // had, leaves none and answers false.
-    bool ReserveRows(uint32_t count) { return ReserveSpans(rows_, count); }
-    bool ReserveColumns(uint32_t count) { return ReserveSpans(columns_, count); }
+    bool ReserveRows(uint32_t count) { return rows_.InitWithin32Bits(count); }
+    bool ReserveColumns(uint32_t count) { return columns_.InitWithin32Bits(count); }
     // Each the whole texture, v from 1 (bottom) to 0.
     bool ReserveUVRects(uint32_t count);
     uint32_t RowCount() const { return rows_.Count(); }
@@ -39,8 +39,8 @@ class DIVAStretchPatch2D : public Deck {
     const StretchSpan& Row(uint32_t i) const { return rows_[i]; }
     const StretchSpan& Column(uint32_t i) const { return columns_[i]; }
     // 0-based, within the arrays.
-    void SetRow(uint32_t i, StretchSpan span);
-    void SetColumn(uint32_t i, StretchSpan span);
+    void SetRow(uint32_t i, StretchSpan span) { rows_[i] = span; }
+    void SetColumn(uint32_t i, StretchSpan span) { columns_[i] = span; }
     void SetUVRect(uint32_t i, const Rect2D& rect) { uvRects_[i] = rect; }
     void SetRect(const Rect2D& rect);
     const Rect2D& GetRect() const { return rect_; }
@@ -66,17 +66,11 @@ private:
         float Of(const StretchSpan& span) const { return span.canStretch ? stretch : fixed; }
     };
 
-    bool ReserveSpans(DynArray<StretchSpan>& spans, uint32_t count);
-    void UpdateTotals();
-    static AxisScales ScalesFor(float length, float scale, float fixedTotal, float stretchTotal);
+    // Sums the spans' fixed and stretchable shares, in order, for each draw.
+    static AxisScales ScalesFor(const DynArray<StretchSpan>& spans, float length, float scale);
 
     DynArray<StretchSpan> rows_;
     DynArray<StretchSpan> columns_;
     Rect2D rect_;
     DynArray<Rect2D> uvRects_;
-    float xFixedTotal_ = 0.0f;
-    float xStretchTotal_ = 0.0f;
-    float yFixedTotal_ = 0.0f;
-    float yStretchTotal_ = 0.0f;
-    bool needsUpdate_ = true;
 };

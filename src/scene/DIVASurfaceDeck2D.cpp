@@ -4,8 +4,6 @@
 
 namespace {
 
-AxisAlignedBox BoxOf(const Rect2D& rect) { return {{rect.xMin, rect.yMin, 0.0f}, {rect.xMax, rect.yMax, 0.0f}}; }
-
 void GrowAxis(float value, float& lo, float& hi)
 {
     if (value < lo)
@@ -33,13 +31,13 @@ AxisAlignedBox DIVASurfaceDeck2D::GetAllItemsBounds()
 {
     AxisAlignedBox box{};
     for (const SurfaceListEntry& list : lists_)
-        box.Grow(BoxOf(list.bounds));
+        box.Grow(AxisAlignedBox::OfRect(list.bounds));
     return box;
 }
 
 AxisAlignedBox DIVASurfaceDeck2D::ComputeItemBounds(uint32_t item)
 {
-    return item - 1 < lists_.Count() ? BoxOf(lists_[item - 1].bounds) : AxisAlignedBox{};
+    return item - 1 < lists_.Count() ? AxisAlignedBox::OfRect(lists_[item - 1].bounds) : AxisAlignedBox{};
 }
 
 bool DIVASurfaceDeck2D::ReserveSurfaceLists(uint32_t count)

@@ -20,7 +20,7 @@ struct SurfaceListEntry {
     Rect2D bounds;
 };
 
-class DIVASurfaceDeck2D : public virtual Deck {
+class DIVASurfaceDeck2D : public Deck {
     DIVA_FACTORY_CLASS(DIVASurfaceDeck2D)
 
     DIVASurfaceDeck2D();

@@ -15,11 +15,9 @@ bool DIVATileDeck2D::GetTileUVRect(uint32_t item, Rect2D& rect) const
 {
     if (!HasCells())
         return false;
-    const GridCell cell = CellAddrToCoord(int32_t(item - 1));
-    float u = float(cell.x) * CellWidth() + XOffset();
-    if (IsStaggered() && (cell.y & 1) != 0)
-        u += CellWidth() * 0.5f;
-    const float v = float(cell.y) * CellHeight() + YOffset();
+    const Point2D corner = GetTileLoc(CellAddrToCoord(int32_t(item - 1)), TILE_LEFT_TOP);
+    const float u = corner.x;
+    const float v = corner.y;
     // Measured through the sums, as the edges of neighbouring tiles are.
     const float w = (u + TileWidth()) - u;
     const float h = (v + TileHeight()) - v;

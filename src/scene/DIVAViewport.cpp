@@ -6,14 +6,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-// Products below read in application order: Then(a, b) applies a, then b.
-Matrix4x4 Then(const Matrix4x4& first, const Matrix4x4& second)
-{
-    Matrix4x4 out;
-    Matrix4x4::MultiplyInto(second, first, out);
-    return out;
-}
-
 Matrix4x4 Translation(float x, float y)
 {
     Matrix4x4 translate;
@@ -63,7 +55,7 @@ Matrix4x4 DIVAViewport::GetProjectionMatrix() const
     GetScale(sx, sy);
     Matrix4x4 rotate = Matrix4x4::MakeRotationZ(rotation * -kDegreesToRadians);
     Matrix4x4 scale = Scaling(2.0f / Width() * sx, 2.0f / Height() * sy, -1.0f);
-    return Then(Then(rotate, scale), Translation(offsetX, offsetY));
+    return rotate.Then(scale).Then(Translation(offsetX, offsetY));
 }
 
 Matrix4x4 DIVAViewport::GetInvProjectionMatrix() const
@@ -72,24 +64,24 @@ Matrix4x4 DIVAViewport::GetInvProjectionMatrix() const
     GetScale(sx, sy);
     Matrix4x4 scale = Scaling(1.0f / (2.0f / Width() * sx), 1.0f / (2.0f / Height() * sy), -1.0f);
     Matrix4x4 rotate = Matrix4x4::MakeRotationZ(rotation * kDegreesToRadians);
-    return Then(Then(Translation(-offsetX, -offsetY), scale), rotate);
+    return Translation(-offsetX, -offsetY).Then(scale).Then(rotate);
 }
 
 Matrix4x4 DIVAViewport::GetNormToWndMatrix() const
 {
     float hw = Width() / 2.0f;
     float hh = Height() / 2.0f;
-    return Then(Scaling(hw, -hh, 1.0f), Translation(xMin + hw, yMin + hh));
+    return Scaling(hw, -hh, 1.0f).Then(Translation(xMin + hw, yMin + hh));
 }
 
 Matrix4x4 DIVAViewport::GetWndToWorldMatrix(const Matrix4x4& view) const
 {
     float hw = Width() / 2.0f;
     float hh = Height() / 2.0f;
-    Matrix4x4 toNorm = Then(Translation(-hw - xMin, -hh - yMin), Scaling(1.0f / hw, -1.0f / hh, 1.0f));
+    Matrix4x4 toNorm = Translation(-hw - xMin, -hh - yMin).Then(Scaling(1.0f / hw, -1.0f / hh, 1.0f));
     Matrix4x4 viewToWorld;
     viewToWorld.InvertFrom(view);
-    return Then(Then(toNorm, GetInvProjectionMatrix()), viewToWorld);
+    return toNorm.Then(GetInvProjectionMatrix()).Then(viewToWorld);
 }
 
 void DIVAViewport::SetRect(float left, float top, float right, float bottom)

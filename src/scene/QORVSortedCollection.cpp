@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* kProfileSource = "src\\scene\\QORVSortedCollection.cpp";
 
-QORVProfiler* Profiler() { return RegistryHas<QORVProfiler>() ? Registry<QORVProfiler>() : nullptr; }
-
 template <class T>
 void Erase(std::vector<T*>& list, const T* item)
 {
@@ -21,6 +19,16 @@ void Erase(std::vector<T*>& list, const T* item)
 bool Lists(const std::vector<QORVSortedCollection*>& set, const QORVSortedCollection* collection)
 {
     return std::find(set.begin(), set.end(), collection) != set.end();
+}
+
+using PropIterator = std::vector<DIVAProp*>::iterator;
+
+void SortByPriority(PropIterator begin, PropIterator end, bool ascending)
+{
+    if (ascending)
+        std::sort(begin, end, [](const DIVAProp* a, const DIVAProp* b) { return a->Priority() < b->Priority(); });
+    else
+        std::sort(begin, end, [](const DIVAProp* a, const DIVAProp* b) { return a->Priority() > b->Priority(); });
 }
 
 }  // namespace
@@ -109,11 +117,12 @@ void QORVSortedCollection::Sort(uint32_t mode, const ViewVolume& volume, const M
 {
     ProfileScope scope(Profiler(), "QORVSortedCollection::Sort", kProfileSource, __LINE__);
     FlushPendingRemovals();
-    next_.Fill(mode, volume, sortMatrix);
-    if (!dirty_ && std::memcmp(&next_, &last_, sizeof last_) == 0)
+    GatherInputs next;
+    next.Fill(mode, volume, sortMatrix);
+    if (!dirty_ && std::memcmp(&next, &last_, sizeof last_) == 0)
         return;
     dirty_ = false;
-    std::memcpy(static_cast<void*>(&last_), &next_, sizeof last_);
+    std::memcpy(static_cast<void*>(&last_), &next, sizeof last_);
     Gather(volume);
     OrderVisible(mode, sortMatrix);
 }
@@ -147,12 +156,8 @@ void QORVSortedCollection::OrderVisible(uint32_t mode, const Matrix4x4& sortMatr
         GiveRecords();
         break;
     case SORT_PRIORITY_ASCENDING:
-        std::sort(visible_.begin(), visible_.end(),
-                  [](const DIVAProp* a, const DIVAProp* b) { return a->Priority() < b->Priority(); });
-        break;
     case SORT_PRIORITY_DESCENDING:
-        std::sort(visible_.begin(), visible_.end(),
-                  [](const DIVAProp* a, const DIVAProp* b) { return a->Priority() > b->Priority(); });
+        SortByPriority(visible_.begin(), visible_.end(), mode == SORT_PRIORITY_ASCENDING);
         break;
     default: break;
     }
@@ -189,19 +194,12 @@ void QORVSortedCollection::Snapshot(const std::vector<DIVAProp*>& props,
         out.emplace_back(prop);
 }
 
-// The snapshots are taken out of their members for the walk, so that a draw
+// The snapshot is taken out of its member for the walk, so that a draw
 // reached again from inside a prop's draw walks a list of its own.
 void QORVSortedCollection::Draw()
 {
     ProfileScope scope(Profiler(), "QORVSortedCollection::Draw", kProfileSource, __LINE__);
-    std::vector<StrongRef<DIVAProp>> snapshot = std::move(frameStepSnapshot_);
-    Snapshot(members_, snapshot);
-    for (const StrongRef<DIVAProp>& prop : snapshot)
-        prop->OnFrameStep();
-    snapshot.clear();
-    frameStepSnapshot_ = std::move(snapshot);
-
-    snapshot = std::move(drawSnapshot_);
+    std::vector<StrongRef<DIVAProp>> snapshot = std::move(drawSnapshot_);
     Snapshot(visible_, snapshot);
     for (const StrongRef<DIVAProp>& prop : snapshot)
         prop->Draw(-1);
@@ -240,10 +238,7 @@ void QORVSortedCollection::GatherPropsAtPoint(float x, float y, float z, uint32_
             if (prop->Inside(x, y, z, 0.0f))
                 out.push_back(prop);
         }
-        const bool ascending = mode == SORT_PRIORITY_ASCENDING;
-        std::sort(out.begin() + ptrdiff_t(first), out.end(), [ascending](const DIVAProp* a, const DIVAProp* b) {
-            return ascending ? a->Priority() < b->Priority() : a->Priority() > b->Priority();
-        });
+        SortByPriority(out.begin() + ptrdiff_t(first), out.end(), mode == SORT_PRIORITY_ASCENDING);
         break;
     }
     default: break;

@@ -145,7 +145,6 @@ public:
     void GatherPropsAtPoint(float x, float y, float z, uint32_t mode, std::vector<DIVAProp*>& out);
 
     void MarkDirty() { dirty_ = true; }
-    bool IsDirty() const { return dirty_; }
     const std::vector<DIVAProp*>& Members() const { return members_; }
     const std::vector<DIVAProp*>& Visible() const { return visible_; }
     const std::string& DebugText() const { return debugText_; }
@@ -178,10 +177,8 @@ private:
     std::vector<DIVAProp*> visible_;
     std::vector<DIVAProp*> members_;
     std::vector<DIVAProp*> pendingRemovals_;
-    std::vector<StrongRef<DIVAProp>> frameStepSnapshot_;
     std::vector<StrongRef<DIVAProp>> drawSnapshot_;
     GatherInputs last_;
-    GatherInputs next_;
     int32_t priorityCounter_ = 0;
     std::string debugText_;
     uint32_t gathers_ = 0;

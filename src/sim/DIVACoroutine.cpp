@@ -9,7 +9,6 @@ namespace {
 
 DIVAActionMgr* Manager() { return RegistryHas<DIVAActionMgr>() ? Registry<DIVAActionMgr>() : nullptr; }
 ScriptRuntime* Runtime() { return RegistryHas<ScriptRuntime>() ? Registry<ScriptRuntime>() : nullptr; }
-QORVProfiler* Profiler() { return RegistryHas<QORVProfiler>() ? Registry<QORVProfiler>() : nullptr; }
 
 // Reports, never stops: a long computation may be meant.
 void CountHook(lua_State* L, lua_Debug* ar)

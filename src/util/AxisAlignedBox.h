@@ -1,6 +1,7 @@
 #pragma once
 // Bounds of props and decks: min and max corners on each axis.
 
+#include "util/Rect2D.h"
 #include "util/Vec3.h"
 
 struct AffineMatrix;
@@ -10,6 +11,11 @@ struct AxisAlignedBox {
     Vec3 min;
     Vec3 max;
 
+    // The rectangle at z = 0, its bounds taken as they are.
+    static AxisAlignedBox OfRect(const Rect2D& rect)
+    {
+        return {{rect.xMin, rect.yMin, 0.0f}, {rect.xMax, rect.yMax, 0.0f}};
+    }
     // Bounds of the parallelepiped spanned by three edges from an origin.
     void FromOriginAndEdges(const Vec3& origin, const Vec3& xEdge, const Vec3& yEdge, const Vec3& zEdge);
     void InsetByEpsilon();

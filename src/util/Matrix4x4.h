@@ -15,6 +15,13 @@ struct Matrix4x4 {
     void CopyFrom(const Matrix4x4& source) { *this = source; }
     // out = b x a: the transform that applies b, then a. out may be a or b.
     static void MultiplyInto(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out);
+    // This transform, then `next`: chains read in application order.
+    Matrix4x4 Then(const Matrix4x4& next) const
+    {
+        Matrix4x4 out;
+        MultiplyInto(next, *this, out);
+        return out;
+    }
     // Inverse by cofactors. A determinant of exactly 0 copies the source and
     // answers false. The source may be this matrix.
     bool InvertFrom(const Matrix4x4& source);

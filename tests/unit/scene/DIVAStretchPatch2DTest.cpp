@@ -168,6 +168,27 @@ TEST_F(StretchPatchTest, FlipsDoNotMirrorAndRotationStaysWhileScaleGoes)
     EXPECT_NEAR(Corner(v, 0, 3).x, 3.0f, 1e-5) << "the position stays";
 }
 
+// Spans changed after a draw count in the next patch drawn, also one drawn
+// without going through the deck's item draw.
+TEST_F(StretchPatchTest, APatchDrawnDirectlySpreadsTheSpansAsTheyAreNow)
+{
+    patch->SetRect(Rect2D{0.0f, 100.0f, 0.0f, 100.0f});
+    Spans({kStretchAll}, {kFixedQuarter, kStretchHalf, kFixedQuarter});
+    ASSERT_EQ(DrawUnder(2.0f, 1.0f).size(), 18u);
+    patch->SetColumn(2, StretchSpan{0.25f, true});
+    ResetMatrices();
+    BeginFrame();
+    device->SetCpuTransformStages(3);
+    patch->DrawPatch(2.0f, 1.0f, 1);
+    const std::vector<CapturedVertex> v = Vertices();
+    ASSERT_EQ(v.size(), 18u);
+    // 25 fixed; the 175 left over go to the stretchable 0.5 and 0.25.
+    const float widths[3] = {25.0f, 175.0f * 2.0f / 3.0f, 175.0f / 3.0f};
+    for (size_t q = 0; q < 3; ++q)
+        EXPECT_FLOAT_EQ(Corner(v, q, 1).x - Corner(v, q, 0).x, widths[q]) << "column " << q;
+    EXPECT_FLOAT_EQ(Corner(v, 2, 1).x, 200.0f) << "the columns fill the scaled rectangle";
+}
+
 TEST_F(StretchPatchTest, NoAreaDrawsNothing)
 {
     const struct {

@@ -2,7 +2,6 @@
 // binding of textures and vertex formats.
 
 #include <cstring>
-#include <vector>
 
 #include "core/GlobalsRegistry.h"
 #include "gfx/DIVAGfxDevice.h"
@@ -368,12 +367,12 @@ bool DIVAGfxDevice::UseTextureArray(GpuTexture* const* textures, uint32_t count)
 bool DIVAGfxDevice::UseMultiTexture(const DIVAMultiTexture* multi)
 {
     const uint32_t units = uint32_t(textureUnits.size());
-    std::vector<GpuTexture*> bound;
-    for (uint32_t i = 0; i < multi->Count() && i < units && multi->Texture(i); ++i)
-        bound.push_back(multi->Texture(i));
-    if (bound.empty())
+    uint32_t count = 0;
+    while (count < multi->Count() && count < units && multi->Texture(count))
+        ++count;
+    if (count == 0)
         return UnbindTextures();
-    return UseTextureArray(bound.data(), uint32_t(bound.size()));
+    return UseTextureArray(multi->Textures(), count);
 }
 
 void DIVAGfxDevice::ReleaseBinding(const GpuResource* resource)

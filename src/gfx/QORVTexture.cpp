@@ -46,11 +46,8 @@ bool QORVTexture::CanRecreate()
 
 void QORVTexture::CreateGpuObject()
 {
-    QORVSurface* surface = surface_.Get();
-    if (!surface || surface->state != STATE_PENDING)
-        return;
-    surface->CreateGpuObject();
-    surface->state = surface->HasGpuObject() ? STATE_READY : STATE_FAILED;
+    if (surface_)
+        surface_->CreateIfPending();
 }
 
 bool QORVTexture::HasGpuObject()

@@ -66,7 +66,7 @@ bool QORVMesh::Load(MMapStream& stream)
     if (stream.ReadBytes(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0)
         return false;
     mapping_ = stream;
-    headerWord_ = ReadWord(stream);
+    ReadWord(stream);  // a header word the mesh does not use
     indexCount_ = ReadWord(stream);
     vertexCount_ = ReadWord(stream);
     indices_ = MapRecords(stream, indexCount_, 4);

@@ -42,10 +42,8 @@ void QORVRenderTarget::Render()
     // A target that could not be bound would draw into, and grab, whatever
     // is bound instead.
     if (state == STATE_READY) {
-        if (width != device->viewWidth || height != device->viewHeight) {
-            device->viewWidth = width;
-            device->viewHeight = height;
-        }
+        device->viewWidth = width;
+        device->viewHeight = height;
         device->ApplyViewport(rect);
         device->ApplyScissor(rect);
         renderTable.Walk();

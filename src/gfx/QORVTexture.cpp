@@ -78,13 +78,3 @@ const GpuResource* QORVTexture::GlObjectOwner() const
 {
     return surface_.Get();
 }
-
-void QORVTexture::PublishScriptConstants(LuaStackView& view)
-{
-    GpuTexture::PublishScriptConstants(view);
-}
-
-void QORVTexture::RegisterScriptMethods(LuaStackView& view)
-{
-    GpuTexture::RegisterScriptMethods(view);
-}

@@ -113,14 +113,8 @@ void DIVAGfxDevice::EmitQuad(float positions[4][4], float uvs[4][2])
 {
     if (needsCpuTransform)
         cpuVertexMatrix.TransformVec4(positions);
-    if (uvUnits[0].needsTransform) {
-        const float* m = uvUnits[0].unitMatrix.m;
-        for (int k = 0; k < 4; ++k) {
-            float u = uvs[k][0], v = uvs[k][1];
-            uvs[k][0] = u * m[0] + v * m[4] + m[12];
-            uvs[k][1] = u * m[1] + v * m[5] + m[13];
-        }
-    }
+    for (int k = 0; k < 4; ++k)
+        uvUnits[0].TransformUv(uvs[k][0], uvs[k][1]);
     static const int kTriangles[2][3] = {{0, 3, 2}, {0, 2, 1}};
     for (const auto& triangle : kTriangles) {
         PrimitiveStart();

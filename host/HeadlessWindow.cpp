@@ -1,8 +1,6 @@
 #include "HeadlessWindow.h"
 
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "core/GlobalsRegistry.h"
 #include "gfx/DIVAGfxDevice.h"
@@ -64,22 +62,15 @@ bool WriteFramePng(const char* path, std::string& error)
         error = "no window was opened";
         return false;
     }
-    Registry<DIVAGfxDevice>()->DrawPendingVertices();
-    const size_t rowBytes = size_t(width) * 4;
-    std::vector<uint8_t> pixels(rowBytes * size_t(height));
+    DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
+    device->DrawPendingVertices();
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-
     StrongRef<DIVAImage> image(new DIVAImage);
-    if (!image->Init(uint32_t(width), uint32_t(height), COLOR_FMT_RGBA_8888)) {
+    device->ReadPixelsIntoImage(*image.Get(), uint32_t(width), uint32_t(height));
+    if (!image->Bitmap()) {
         error = "no image of the frame's size";
         return false;
     }
-    // GL's first row is the bottom one.
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(image->MutableBitmap() + image->GetRowSize() * uint64_t(y),
-                    pixels.data() + rowBytes * size_t(height - 1 - y), rowBytes);
     if (!image->WritePngFile(path)) {
         error = "the file could not be written";
         return false;

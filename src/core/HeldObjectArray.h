@@ -22,6 +22,8 @@ public:
     uint32_t Count() const { return items_.Count(); }
     // Null for an empty entry or an index out of range.
     T* Get(uint32_t index) const { return index < items_.Count() ? items_[index] : nullptr; }
+    // The Count() entries in order, empty ones null.
+    T* const* Data() const { return items_.Data(); }
 
     // Releases every entry, then gives the table `count` empty entries.
     void Resize(uint32_t count)

@@ -244,6 +244,17 @@ class DIVAGfxDevice : public virtual SingletonEventEmitter {
         Matrix4x4 textureMatrix;
         Matrix4x4 userMatrix;
         Matrix4x4 unitMatrix;
+
+        // (u, v) through unitMatrix when the unit has a transform.
+        void TransformUv(float& u, float& v) const
+        {
+            if (!needsTransform)
+                return;
+            const float* m = unitMatrix.m;
+            const float tu = u * m[0] + v * m[4] + m[12];
+            v = u * m[1] + v * m[5] + m[13];
+            u = tu;
+        }
     };
     UvUnit uvUnits[kUvUnits];
 

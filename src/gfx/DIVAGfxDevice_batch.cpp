@@ -2,7 +2,6 @@
 // binding of textures and vertex formats.
 
 #include <cstring>
-#include <vector>
 
 #include "core/GlobalsRegistry.h"
 #include "gfx/DIVAGfxDevice.h"
@@ -114,14 +113,8 @@ void DIVAGfxDevice::EmitQuad(float positions[4][4], float uvs[4][2])
 {
     if (needsCpuTransform)
         cpuVertexMatrix.TransformVec4(positions);
-    if (uvUnits[0].needsTransform) {
-        const float* m = uvUnits[0].unitMatrix.m;
-        for (int k = 0; k < 4; ++k) {
-            float u = uvs[k][0], v = uvs[k][1];
-            uvs[k][0] = u * m[0] + v * m[4] + m[12];
-            uvs[k][1] = u * m[1] + v * m[5] + m[13];
-        }
-    }
+    for (int k = 0; k < 4; ++k)
+        uvUnits[0].TransformUv(uvs[k][0], uvs[k][1]);
     static const int kTriangles[2][3] = {{0, 3, 2}, {0, 2, 1}};
     for (const auto& triangle : kTriangles) {
         PrimitiveStart();
@@ -368,12 +361,12 @@ bool DIVAGfxDevice::UseTextureArray(GpuTexture* const* textures, uint32_t count)
 bool DIVAGfxDevice::UseMultiTexture(const DIVAMultiTexture* multi)
 {
     const uint32_t units = uint32_t(textureUnits.size());
-    std::vector<GpuTexture*> bound;
-    for (uint32_t i = 0; i < multi->Count() && i < units && multi->Texture(i); ++i)
-        bound.push_back(multi->Texture(i));
-    if (bound.empty())
+    uint32_t count = 0;
+    while (count < multi->Count() && count < units && multi->Texture(count))
+        ++count;
+    if (count == 0)
         return UnbindTextures();
-    return UseTextureArray(bound.data(), uint32_t(bound.size()));
+    return UseTextureArray(multi->Textures(), count);
 }
 
 void DIVAGfxDevice::ReleaseBinding(const GpuResource* resource)

@@ -233,10 +233,7 @@ void DIVAGfxDevice::SetFrameBuffer(DIVAFrameBuffer* frameBuffer)
     }
     ProfileScope scope(Registry<QORVProfiler>(), "DIVAGfxDevice::SetFrameBuffer:BindAsFrameBuffer", kProfileSource,
                        __LINE__);
-    if (frameBuffer->state == GpuResource::STATE_PENDING) {
-        frameBuffer->CreateGpuObject();
-        frameBuffer->state = frameBuffer->HasGpuObject() ? GpuResource::STATE_READY : GpuResource::STATE_FAILED;
-    }
+    frameBuffer->CreateIfPending();
     // A buffer that could not be had is neither bound nor cleared: its clear
     // would land on whatever is bound.
     if (frameBuffer->state != GpuResource::STATE_READY)

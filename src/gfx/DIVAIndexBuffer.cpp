@@ -31,7 +31,7 @@ void DIVAIndexBuffer::CreateGpuObject()
     if (glBuffer_ == 0)
         return;
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, glBuffer_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count_) * 2, indices_.Data(), usage_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count_) * 2, indices_.Data(), GL_STATIC_DRAW);
     uploadedMax_ = *std::max_element(indices_.begin(), indices_.end());
 }
 
@@ -51,7 +51,6 @@ void DIVAIndexBuffer::Reserve(double count)
         count_ = indices_.Count();
         std::memset(indices_.Data(), 0, bytes);
     }
-    ReloadSource();
     state = STATE_PENDING;
 }
 

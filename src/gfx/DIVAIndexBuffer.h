@@ -49,6 +49,5 @@ private:
     DynArray<uint16_t> indices_;
     uint32_t count_ = 0;
     uint32_t glBuffer_ = 0;
-    uint32_t usage_ = GL_STATIC_DRAW;
     uint32_t uploadedMax_ = 0;
 };

@@ -23,6 +23,7 @@ class DIVAMultiTexture : public BindableState {
 
     uint32_t Count() const { return textures_.Count(); }
     GpuTexture* Texture(uint32_t index) const { return textures_.Get(index); }
+    GpuTexture* const* Textures() const { return textures_.Data(); }
 
     void RegisterScriptMethods(LuaStackView& view) override;
 

@@ -31,10 +31,7 @@ DIVARenderMgr::DIVARenderMgr()
     walkPath_.reserve(16);
 }
 
-DIVARenderMgr::~DIVARenderMgr()
-{
-    SetGrabImage(nullptr);
-}
+DIVARenderMgr::~DIVARenderMgr() = default;
 
 void DIVARenderMgr::RenderFrame()
 {
@@ -55,28 +52,11 @@ void DIVARenderMgr::RenderFrame()
         }
         device->DrawPendingVertices();
         device->RunPendingDeletes();
-        if (grabRequested)
-            FinishGrab();
+        if (grab.Requested())
+            grab.Finish([device](DIVAImage& image) { device->ReadFrameIntoImage(image); });
     }
     drawCount = device->drawCalls;
     frameTime = DeviceTimeSeconds() - t0;
-}
-
-void DIVARenderMgr::FinishGrab()
-{
-    grabRequested = false;
-    DIVAImage* image = grabImage_;
-    if (image) {
-        Registry<DIVAGfxDevice>()->ReadFrameIntoImage(*image);
-        // Released before the callback, which may ask for the next grab.
-        grabImage_ = nullptr;
-        ReleaseHeldObject(image);
-    }
-    if (grabCallback_ == kNoValue || grabCallback_ == LUA_REFNIL)
-        return;
-    ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
-    PushKeptValue(view, grabCallback_);
-    view.CallProtected(0);
 }
 
 void DIVARenderMgr::RenderTable(LuaStackView& view)
@@ -150,21 +130,9 @@ void DIVARenderMgr::PushRenderTable(LuaStackView& view)
     renderTable_.PushValue(view);
 }
 
-void DIVARenderMgr::SetGrabImage(DIVAImage* image)
-{
-    if (image == grabImage_)
-        return;
-    HoldObject(image);
-    DIVAImage* old = grabImage_;
-    grabImage_ = image;
-    ReleaseHeldObject(old);
-}
-
 void DIVARenderMgr::GrabNextFrame(DIVAImage* image, LuaStackView& view, int callbackIndex)
 {
-    SetGrabImage(image);
-    KeepValue(view, callbackIndex, grabCallback_);
-    grabRequested = true;
+    grab.Request(image, view, callbackIndex);
 }
 
 // Script class functions ------------------------------------------------------------

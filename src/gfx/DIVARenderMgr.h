@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/ScriptBinding.h"
+#include "gfx/FrameGrab.h"
 
 class DIVAImage;
 
@@ -44,7 +45,7 @@ class DIVARenderMgr : public virtual DIVALuaObject {
     static int getPerformanceDrawCount(lua_State* L);
     static int getPerformanceTimings(lua_State* L);
 
-    bool grabRequested = false;
+    FrameGrab grab{*this};
     uint32_t drawCount = 0;
     double frameTime = 0.0;  // seconds
     // Frames rendered so far; resources stamp their last use with it.
@@ -54,11 +55,6 @@ private:
     // Draws, walks, prints or calls the value on top; false when its type
     // ends the walk of the enclosing table.
     bool RenderEntry(LuaStackView& view);
-    void FinishGrab();
-    void SetGrabImage(DIVAImage* image);
-
-    DIVAImage* grabImage_ = nullptr;  // held
-    int32_t grabCallback_ = kNoValue;
     ScriptRef renderTable_;
     // Identities of the tables being walked, outermost first.
     std::vector<const void*> walkPath_;

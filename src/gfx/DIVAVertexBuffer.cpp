@@ -121,11 +121,6 @@ int WriteIntegers(lua_State* L, uint32_t bytes)
     return 0;
 }
 
-uint8_t ColorChannel(float value)
-{
-    return uint8_t(TruncateToU64Bits(double(value * 255.0f)));
-}
-
 }  // namespace
 
 int DIVAVertexBuffer::bless(lua_State* L)
@@ -182,8 +177,8 @@ int DIVAVertexBuffer::writeColor32(lua_State* L)
     DIVAVertexBuffer* self = Self(view);
     if (!self)
         return 0;
-    const uint8_t rgba[4] = {ColorChannel(view.ReadFloat(2, 1.0f)), ColorChannel(view.ReadFloat(3, 1.0f)),
-                             ColorChannel(view.ReadFloat(4, 1.0f)), ColorChannel(view.ReadFloat(5, 1.0f))};
+    const uint8_t rgba[4] = {VertexColorByte(view.ReadFloat(2, 1.0f)), VertexColorByte(view.ReadFloat(3, 1.0f)),
+                             VertexColorByte(view.ReadFloat(4, 1.0f)), VertexColorByte(view.ReadFloat(5, 1.0f))};
     self->Write(rgba, 4);
     return 0;
 }

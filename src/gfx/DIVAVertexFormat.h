@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/ScriptBinding.h"
+#include "util/ByteOrder.h"
 #include "util/DynArray.h"
 
 struct AxisAlignedBox;
@@ -18,6 +19,13 @@ struct VertexAttribute {
     bool normalised;
     uint32_t offset;  // bytes from the start of the vertex
 };
+
+// A colour component from 0 to 1 as the byte of a normalised colour
+// attribute: the low 8 bits of the truncated component x 255.
+inline uint8_t VertexColorByte(float value)
+{
+    return uint8_t(TruncateToU64Bits(double(value * 255.0f)));
+}
 
 enum VertexAttributeUse : uint32_t {
     VERTEX_USE_COLOR = 0,

@@ -41,15 +41,20 @@ bool GpuResource::Activate()
         LogById(nullptr, DIVAGfxResource_MissingDevice);
         return false;
     }
-    if (state == STATE_PENDING) {
-        CreateGpuObject();
-        state = HasGpuObject() ? STATE_READY : STATE_FAILED;
-    }
+    CreateIfPending();
     if (state != STATE_READY)
         return false;
     BindGpuObject();
     lastBoundFrame = CurrentRenderFrame();
     return true;
+}
+
+void GpuResource::CreateIfPending()
+{
+    if (state != STATE_PENDING)
+        return;
+    CreateGpuObject();
+    state = HasGpuObject() ? STATE_READY : STATE_FAILED;
 }
 
 void GpuResource::DeleteWithDevice()

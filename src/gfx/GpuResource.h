@@ -40,6 +40,9 @@ public:
     // Creates the GL object on first use and binds it; false when there is
     // no context or the object cannot be had.
     bool Activate();
+    // Creates the GL object of a Pending resource, which becomes Ready when
+    // it was had and Failed when not; the caller holds the context.
+    void CreateIfPending();
     void ReleaseAll();
     // A loader changed the source: a Failed resource stays so; a Ready one
     // gives up its GL object; then the source is reloaded and the resource

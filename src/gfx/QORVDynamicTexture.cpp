@@ -39,13 +39,3 @@ void QORVDynamicTexture::Refill(const void* bytes, uint32_t byteSize)
     if (handle && bytes && uint64_t(width) * height * pixelBytes <= byteSize)
         QORVGL_GLES::UpdateTexture(handle, width, height, bytes, byteSize);
 }
-
-void QORVDynamicTexture::PublishScriptConstants(LuaStackView& view)
-{
-    GpuTexture::PublishScriptConstants(view);
-}
-
-void QORVDynamicTexture::RegisterScriptMethods(LuaStackView& view)
-{
-    GpuTexture::RegisterScriptMethods(view);
-}

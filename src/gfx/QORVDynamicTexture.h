@@ -15,9 +15,6 @@ class QORVDynamicTexture : public GpuTexture, public QORVResource {
     QORVDynamicTexture();
     ~QORVDynamicTexture() override;
 
-    void PublishScriptConstants(LuaStackView& view) override;
-    void RegisterScriptMethods(LuaStackView& view) override;
-
     bool CanRecreate() override { return false; }
     void BindGpuObject() override;
     void FreeCpuCopy() override {}

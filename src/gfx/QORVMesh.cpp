@@ -33,7 +33,7 @@ uint32_t PackColorBytes(const float (&rgba)[4])
 {
     uint8_t bytes[4];
     for (int c = 0; c < 4; ++c)
-        bytes[c] = uint8_t(TruncateToU64Bits(double(rgba[c] * 255.0f)));
+        bytes[c] = VertexColorByte(rgba[c]);
     uint32_t word;
     std::memcpy(&word, bytes, 4);
     return word;
@@ -66,7 +66,7 @@ bool QORVMesh::Load(MMapStream& stream)
     if (stream.ReadBytes(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0)
         return false;
     mapping_ = stream;
-    headerWord_ = ReadWord(stream);
+    ReadWord(stream);  // a header word the mesh does not use
     indexCount_ = ReadWord(stream);
     vertexCount_ = ReadWord(stream);
     indices_ = MapRecords(stream, indexCount_, 4);
@@ -83,7 +83,6 @@ void QORVMesh::DrawTriangles(float f, const float (&colorm)[4], const float (&co
         return;
     DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
     const DIVAGfxDevice::UvUnit& unit = device->uvUnits[0];
-    const float* m = unit.unitMatrix.m;
     // Colour, f, colour multiply and colour add follow the UV.
     const uint32_t tail[4] = {PackColorBytes(color), FloatWord(f), PackColorBytes(colorm), PackColorBytes(colora)};
     const uint32_t whole = indexCount_ - indexCount_ % 3;
@@ -93,11 +92,7 @@ void QORVMesh::DrawTriangles(float f, const float (&colorm)[4], const float (&co
         const uint8_t* vertex = vertices_ + size_t(LoadLE32(indices_ + size_t(i) * 4)) * kVertexRecordBytes;
         device->EmitVertexPosition(LoadLEFloat(vertex), LoadLEFloat(vertex + 4), 0.0f);
         float u = LoadLEFloat(vertex + 8), v = LoadLEFloat(vertex + 12);
-        if (unit.needsTransform) {
-            const float tu = m[0] * u + m[4] * v + m[12];
-            v = m[1] * u + m[5] * v + m[13];
-            u = tu;
-        }
+        unit.TransformUv(u, v);
         const uint32_t uv[2] = {FloatWord(u), FloatWord(v)};
         device->EmitVertexWords(uv, 2);
         device->EmitVertexWords(tail, 4);

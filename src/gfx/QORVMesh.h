@@ -44,7 +44,6 @@ class QORVMesh : public GpuResource {
 
 private:
     MMapStream mapping_;
-    uint32_t headerWord_ = 0;
     uint32_t indexCount_ = 0;
     uint32_t vertexCount_ = 0;
     const uint8_t* indices_ = nullptr;

@@ -6,6 +6,7 @@
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAShader.h"
 #include "gfx/DIVAShaderMgr.h"
+#include "gfx/VertexFormatPresets.h"
 #include "scene/Deck.h"
 
 namespace {
@@ -66,12 +67,8 @@ QORVShaderUniforms* QORVPostProcess::Uniforms()
 
 void QORVPostProcess::BuildStrip()
 {
-    auto* format = new DIVAVertexFormat;
-    format->DeclareAttribute(0, GL_FLOAT, 2, VERTEX_USE_COORD, false);
-    format->DeclareAttribute(1, GL_FLOAT, 2, VERTEX_USE_UV, false);
     auto* strip = new DIVAVertexBuffer;
     strip_.Set(strip);
-    strip->SetFormat(format);
     strip->Reserve(sizeof kStrip);
     strip->Write(kStrip, sizeof kStrip);
     strip->Bless();
@@ -101,13 +98,15 @@ void QORVPostProcess::Render()
     DIVAShader* shader = Registry<DIVAShaderMgr>()->GetShader(uint32_t(program));
     device->UseShader(shader);
     shader->program.ApplyUniformSet(uniforms_.Get());
-    if (shader->program.uniformsDirty)
-        shader->program.UploadUniforms();
+    shader->program.UploadUniforms();
     if (texture_)
         texture_->ApplyAsState();
     device->StorePenColor32(0);
     TurnOffFrameState();
-    strip_->BindForDraw();
+    if (strip_->GlBuffer() == 0)
+        return;
+    device->UseVertexFormat(Registry<VertexFormatPresets>()->Get(VERTEX_PRESET_SCREEN_QUAD),
+                            VertexSource::FromBuffer(strip_->GlBuffer()));
     gl.DrawArrays(GL_TRIANGLE_STRIP, 0, kStripVertices);
 }
 

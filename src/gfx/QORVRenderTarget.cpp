@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/QORVProfiler.h"
-#include "core/RetainedRef.h"
 #include "core/ScriptRuntime.h"
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAImage.h"
@@ -20,10 +19,7 @@ QORVRenderTarget::QORVRenderTarget()
     DeclareTypeRecord<QORVRenderTarget, DIVAFrameBuffer, RenderItem>(this);
 }
 
-QORVRenderTarget::~QORVRenderTarget()
-{
-    SetGrabImage(nullptr);
-}
+QORVRenderTarget::~QORVRenderTarget() = default;
 
 void QORVRenderTarget::Render()
 {
@@ -42,17 +38,15 @@ void QORVRenderTarget::Render()
     // A target that could not be bound would draw into, and grab, whatever
     // is bound instead.
     if (state == STATE_READY) {
-        if (width != device->viewWidth || height != device->viewHeight) {
-            device->viewWidth = width;
-            device->viewHeight = height;
-        }
+        device->viewWidth = width;
+        device->viewHeight = height;
         device->ApplyViewport(rect);
         device->ApplyScissor(rect);
         renderTable.Walk();
         device->DrawPendingVertices();
         device->RunPendingDeletes();
-        if (grabRequested)
-            FinishGrab();
+        if (grab.Requested())
+            grab.Finish([this](DIVAImage& image) { GrabIntoImage(image); });
     }
     device->PopFrameBuffer();
 
@@ -68,29 +62,9 @@ void QORVRenderTarget::GrabIntoImage(DIVAImage& image)
     QORVGL_GLES::BindRenderTarget(handle);
 }
 
-void QORVRenderTarget::FinishGrab()
-{
-    grabRequested = false;
-    if (DIVAImage* image = grabImage_) {
-        GrabIntoImage(*image);
-        // Released before the callback, which may ask for the next grab.
-        SetGrabImage(nullptr);
-    }
-    ScopedLuaStackView view = Registry<ScriptRuntime>()->ScopedStackView();
-    if (grabCallback_ != kNoValue && grabCallback_ != LUA_REFNIL && PushKeptValue(view, grabCallback_))
-        view.CallProtected(0);
-}
-
-void QORVRenderTarget::SetGrabImage(DIVAImage* image)
-{
-    RetainedRef<DIVAImage>::Set(grabImage_, *this, image);
-}
-
 void QORVRenderTarget::GrabNextFrame(DIVAImage* image, LuaStackView& view, int callbackIndex)
 {
-    SetGrabImage(image);
-    KeepValue(view, callbackIndex, grabCallback_);
-    grabRequested = true;
+    grab.Request(image, view, callbackIndex);
 }
 
 // Script methods ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gfx/DIVAFrameBuffer.h"
+#include "gfx/FrameGrab.h"
 #include "gfx/RenderItem.h"
 
 class DIVAImage;
@@ -33,12 +34,5 @@ class QORVRenderTarget : public DIVAFrameBuffer, public RenderItem {
     static int grabNextFrame(lua_State* L);
 
     ItemRenderTable renderTable;
-    bool grabRequested = false;
-
-private:
-    void SetGrabImage(DIVAImage* image);
-    void FinishGrab();
-
-    int32_t grabCallback_ = kNoValue;
-    DIVAImage* grabImage_ = nullptr;  // held
+    FrameGrab grab{*this};
 };

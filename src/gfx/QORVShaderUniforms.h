@@ -77,10 +77,6 @@ class QORVShaderUniforms : public virtual DIVALuaObject {
     void CallDriver();
     bool HasDriver() const { return driverId_ > 0; }
 
-    // The native setters of engine drawing code (the animation renderer's
-    // "LV" and "P0").
-    void SetVec3(const char* name, const float (&value)[3]) { vec3s.Set(name, {{value[0], value[1], value[2]}}); }
-
     List<int32_t> samplers;  // texture unit + 1
     List<Matrix4x4> mat4s;   // rows of a row-vector matrix
     List<Floats<2>> vec2s;

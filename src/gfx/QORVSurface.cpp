@@ -170,13 +170,3 @@ void QORVSurface::DeleteGpuObject()
     if (handle)
         GpuTexture::DeleteGpuObject();
 }
-
-void QORVSurface::PublishScriptConstants(LuaStackView& view)
-{
-    GpuTexture::PublishScriptConstants(view);
-}
-
-void QORVSurface::RegisterScriptMethods(LuaStackView& view)
-{
-    GpuTexture::RegisterScriptMethods(view);
-}

@@ -59,9 +59,6 @@ class QORVSurface : public GpuTexture, public QORVResource {
 
     const Layout& GetLayout() const { return layout_; }
 
-    void PublishScriptConstants(LuaStackView& view) override;
-    void RegisterScriptMethods(LuaStackView& view) override;
-
 private:
     Layout layout_;
 };

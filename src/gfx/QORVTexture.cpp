@@ -46,11 +46,8 @@ bool QORVTexture::CanRecreate()
 
 void QORVTexture::CreateGpuObject()
 {
-    QORVSurface* surface = surface_.Get();
-    if (!surface || surface->state != STATE_PENDING)
-        return;
-    surface->CreateGpuObject();
-    surface->state = surface->HasGpuObject() ? STATE_READY : STATE_FAILED;
+    if (surface_)
+        surface_->CreateIfPending();
 }
 
 bool QORVTexture::HasGpuObject()
@@ -80,14 +77,4 @@ void QORVTexture::GetUVMatrix(Matrix4x4& matrix) const
 const GpuResource* QORVTexture::GlObjectOwner() const
 {
     return surface_.Get();
-}
-
-void QORVTexture::PublishScriptConstants(LuaStackView& view)
-{
-    GpuTexture::PublishScriptConstants(view);
-}
-
-void QORVTexture::RegisterScriptMethods(LuaStackView& view)
-{
-    GpuTexture::RegisterScriptMethods(view);
 }

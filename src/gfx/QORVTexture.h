@@ -39,9 +39,6 @@ class QORVTexture : public GpuTexture, public QORVResource {
 
     QORVSurface* Surface() const { return surface_.Get(); }
 
-    void PublishScriptConstants(LuaStackView& view) override;
-    void RegisterScriptMethods(LuaStackView& view) override;
-
     uint32_t surfaceIndex = 0;
     float uvTransform[6] = {};  // m00, m01, m10, m11, tx, ty
 

@@ -236,7 +236,7 @@ TEST_F(RenderMgrTest, GrabNextFrameFillsTheImageTopRowFirstAndCallsBackOnce)
     ASSERT_EQ(image->Width(), kSize);
     EXPECT_EQ(image->GetColor(0, 0), 0xFF0000FFu);          // top: red
     EXPECT_EQ(image->GetColor(0, kSize - 1), 0xFFFF0000u);  // bottom: blue
-    EXPECT_FALSE(renderer->grabRequested);
+    EXPECT_FALSE(renderer->grab.Requested());
 
     // A grab without an image reads nothing and still calls back; the
     // callback may ask for the next grab.
@@ -246,9 +246,9 @@ TEST_F(RenderMgrTest, GrabNextFrameFillsTheImageTopRowFirstAndCallsBackOnce)
     GlCallRecorder recorder;
     Frame();
     EXPECT_EQ(recorder.Count("glReadPixels"), 0u);
-    EXPECT_TRUE(renderer->grabRequested);
+    EXPECT_TRUE(renderer->grab.Requested());
     Frame();  // the second request has no callback
-    EXPECT_FALSE(renderer->grabRequested);
+    EXPECT_FALSE(renderer->grab.Requested());
     EXPECT_EQ(Run("assert(calls == 1, calls)"), "");
 }
 

@@ -213,7 +213,7 @@ TEST_F(RenderTargetTest, ATargetThatIsNotReadyWalksNothingAndGrabsNothing)
               "");
     auto* target = GlobalObject<QORVRenderTarget>("rt");
     EXPECT_EQ(target->state, GpuResource::STATE_FAILED);
-    EXPECT_TRUE(target->grabRequested);
+    EXPECT_TRUE(target->grab.Requested());
     EXPECT_TRUE(device->frameBufferStack.empty());
 }
 

@@ -22,12 +22,6 @@ namespace {
 
 class DIVAScriptDeckTest : public DeviceGlTest {
 public:
-    void Frame()
-    {
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
-    }
-
     double Number(const char* expression)
     {
         EXPECT_EQ(Run(std::string("result = ") + expression), "") << expression;

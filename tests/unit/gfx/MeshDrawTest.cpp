@@ -16,6 +16,7 @@
 #include "gfx/QORVMesh.h"
 #include "gfx/VertexFormatPresets.h"
 #include "scene/DIVAProp.h"
+#include "support/BoxExpect.h"
 #include "support/GlCallRecorder.h"
 #include "support/MeshFixtures.h"
 #include "support/SceneDrawTest.h"
@@ -67,12 +68,6 @@ public:
         return box;
     }
 };
-
-void ExpectBox(const AxisAlignedBox& box, std::array<float, 6> want, const std::string& what)
-{
-    const std::array<float, 6> got = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
-    EXPECT_EQ(got, want) << what;
-}
 
 }  // namespace
 

@@ -12,11 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "HeadlessBench.h"
 #include "core/ScriptRuntime.h"
-#include "gfx/DIVAGfxDevice.h"
-#include "gfx/gles/GlEntryPoints.h"
-#include "gfx/gles/QORVGL_GLES.h"
-#include "platform/HeadlessGL.h"
 #include "rez/REZ.h"
 #include "support/TempDir.h"
 
@@ -100,56 +97,23 @@ end
 constexpr const char* kLoveConf =
     "function love.conf(t) t.window.width = 1024; t.window.height = 768; t.window.vsync = 0 end\n";
 
-// Reading a pixel back waits until the frame is drawn.
-void WaitForFrame()
+// Runs the scene script with `count` sprites; its error message, or "".
+std::string RunScene(int count)
 {
-    uint8_t pixel[4];
-    gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    lua_State* L = Registry<ScriptRuntime>()->MainState();
+    if (luaL_loadstring(L, kScene) != 0) {
+        std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return message;
+    }
+    lua_pushinteger(L, count);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return message;
+    }
+    return "";
 }
-
-class HeadlessEngine {
-public:
-    bool Start(std::string& error)
-    {
-        contextId_ = NewEngineContext();
-        if (!gl_.Create(kWidth, kHeight, error))
-            return false;
-        if (!LoadGlEntryPoints(&platform::GetGLProcAddress) || !QORVGL_GLES::InitForContext()) {
-            error = "the GL layer cannot start";
-            return false;
-        }
-        Registry<DIVAGfxDevice>()->InitForContext();
-        SetGfxViewRect(kWidth, kHeight, 0, 0);
-        return true;
-    }
-    ~HeadlessEngine()
-    {
-        DeleteEngineContext(contextId_);
-        QORVGL_GLES::EndContext();
-        ClearGlEntryPoints();
-    }
-
-    std::string RunScene(int count)
-    {
-        lua_State* L = Registry<ScriptRuntime>()->MainState();
-        if (luaL_loadstring(L, kScene) != 0) {
-            std::string message = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return message;
-        }
-        lua_pushinteger(L, count);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            std::string message = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return message;
-        }
-        return "";
-    }
-
-private:
-    platform::HeadlessGLContext gl_;
-    int contextId_ = 0;
-};
 
 void ReportSprites(benchmark::State& state, double msPerFrame)
 {
@@ -161,7 +125,7 @@ void EngineFrames(benchmark::State& state)
 {
     HeadlessEngine engine;
     std::string error;
-    if (!engine.Start(error) || !(error = engine.RunScene(int(state.range(0)))).empty()) {
+    if (!engine.Start(kWidth, kHeight, error) || !(error = RunScene(int(state.range(0)))).empty()) {
         state.SkipWithError(error.c_str());
         return;
     }

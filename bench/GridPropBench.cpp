@@ -15,13 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GlobalsRegistry.h"
-#include "gfx/DIVAGfxDevice.h"
+#include "HeadlessBench.h"
 #include "gfx/GpuTexture.h"
-#include "gfx/gles/GlEntryPoints.h"
-#include "gfx/gles/QORVGL_GLES.h"
-#include "platform/HeadlessGL.h"
-#include "rez/REZ.h"
 #include "scene/DIVAGrid.h"
 #include "scene/DIVAProp.h"
 #include "scene/DIVATileDeck2D.h"
@@ -54,19 +49,14 @@ public:
     void ReloadSource() override {}
 };
 
-// An engine context over a headless GL context of the frame's size.
+// An engine over a headless GL context of the frame's size, and the prop
+// drawing the tile map.
 struct Scene {
-    Scene()
+    bool Start(std::string& error)
     {
-        context = NewEngineContext();
-        std::string error;
-        ready = gles.Create(kFrameWidth, kFrameHeight, error) && LoadGlEntryPoints(&platform::GetGLProcAddress) &&
-                QORVGL_GLES::InitForContext();
-        if (!ready)
-            return;
+        if (!engine.Start(kFrameWidth, kFrameHeight, error))
+            return false;
         device = Registry<DIVAGfxDevice>();
-        device->SetViewRect(kFrameWidth, kFrameHeight, 0, 0);
-        device->InitForContext();
         Matrix4x4 projection;
         projection.MakeIdentity();
         projection.m[0] = 2.0f / float(kFrameWidth);
@@ -81,22 +71,18 @@ struct Scene {
         prop = StrongRef<DIVAProp>(new DIVAProp);
         prop->SetDeck(deck.Get());
         prop->SetGrid(grid.Get());
+        return true;
     }
     ~Scene()
     {
         prop.Reset();
         grid.Reset();
         deck.Reset();
-        if (ready) {
+        if (device) {
             device->DrawPendingVertices();
             device->UnbindTextures();
             device->UseShader(nullptr);
-            device->RunPendingDeletes();
-            QORVGL_GLES::EndContext();
         }
-        ClearGlEntryPoints();
-        gles.Destroy();
-        DeleteEngineContext(context);
     }
 
     // Every cell a random tile of the sheet.
@@ -135,9 +121,7 @@ struct Scene {
         device->DrawPendingVertices();
     }
 
-    int context = 0;
-    bool ready = false;
-    platform::HeadlessGLContext gles;
+    HeadlessEngine engine;
     DIVAGfxDevice* device = nullptr;
     StrongRef<DIVATileDeck2D> deck;
     StrongRef<DIVAGrid> grid;
@@ -164,8 +148,9 @@ void GL_APIENTRY CountAndDrawArrays(GLenum mode, GLint first, GLsizei count)
 void BM_GridPropFrame(benchmark::State& state)
 {
     Scene scene;
-    if (!scene.ready) {
-        state.SkipWithError("no headless GL context");
+    std::string error;
+    if (!scene.Start(error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
     const int32_t side = int32_t(state.range(0));
@@ -188,10 +173,8 @@ void BM_GridPropFrame(benchmark::State& state)
         if (!range.IsEmpty())
             cells += uint64_t(int64_t(range.max.x) - range.min.x + 1) * uint64_t(int64_t(range.max.y) - range.min.y + 1);
         scene.DrawFrame();
-        if (realGl) {
-            uint8_t pixel[4];  // waits for the frame
-            gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        }
+        if (realGl)
+            WaitForFrame();
         ++frames;
     }
     gl.DrawArrays = realDrawArrays;

@@ -7,12 +7,9 @@
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptRuntime.h"
 #include "gfx/DIVAGfxDevice.h"
-#include "gfx/gles/GlEntryPoints.h"
-#include "gfx/gles/QORVGL_GLES.h"
-#include "platform/HeadlessGL.h"
 #include "rez/REZ.h"
 #include "support/FakeClock.h"
-#include "support/GlDriverLeaks.h"
+#include "support/HeadlessGl.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -36,26 +33,14 @@ class FuzzGl {
 public:
     FuzzGl()
     {
-        std::string error;
-        started_ = context_.Create(16, 16, error) && LoadGlEntryPoints(&platform::GetGLProcAddress, nullptr);
-        if (started_)
-            IgnoreGlDriverLeaks();
-        started_ = started_ && QORVGL_GLES::InitForContext();
-        FuzzExpect(started_, "no headless GL context");
+        FuzzExpect(headless_.Start(16, 16).empty(), "no headless GL context");
         DIVAGfxDevice* device = Registry<DIVAGfxDevice>();
         device->SetViewRect(16, 16, 0, 0);
         device->InitForContext();
     }
-    ~FuzzGl()
-    {
-        QORVGL_GLES::EndContext();
-        ClearGlEntryPoints();
-        context_.Destroy();
-    }
 
 private:
-    platform::HeadlessGLContext context_;
-    bool started_ = false;
+    HeadlessGl headless_;
 };
 
 }  // namespace

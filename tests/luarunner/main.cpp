@@ -16,12 +16,9 @@
 #include "core/GlobalsRegistry.h"
 #include "core/ScriptRuntime.h"
 #include "gfx/DIVAGfxDevice.h"
-#include "gfx/gles/GlEntryPoints.h"
-#include "gfx/gles/QORVGL_GLES.h"
-#include "platform/HeadlessGL.h"
 #include "rez/REZ.h"
 #include "support/FakeClock.h"
-#include "support/GlDriverLeaks.h"
+#include "support/HeadlessGl.h"
 #include "support/RecordingDesktop.h"
 
 namespace {
@@ -45,28 +42,25 @@ int RunFrames(lua_State* L)
     return 0;
 }
 
-std::unique_ptr<platform::HeadlessGLContext> glContext;
+// Not locals of StartGraphics: luaL_error's unwinding skips destructors.
+std::unique_ptr<HeadlessGl> headlessGl;
+std::string startError;
 uint32_t frameHeight = 0;
 
 int StartGraphics(lua_State* L)
 {
     const lua_Integer width = luaL_checkinteger(L, 1);
     const lua_Integer height = luaL_checkinteger(L, 2);
-    if (glContext)
+    if (headlessGl)
         return luaL_error(L, "startGraphics: graphics are already started");
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
         return luaL_error(L, "startGraphics: a frame of 1 to 4096 pixels per side");
-    auto context = std::make_unique<platform::HeadlessGLContext>();
-    std::string error;
-    const char* missing = nullptr;
-    if (!context->Create(uint32_t(width), uint32_t(height), error))
-        return luaL_error(L, "startGraphics: %s", error.c_str());
-    if (!LoadGlEntryPoints(&platform::GetGLProcAddress, &missing))
-        return luaL_error(L, "startGraphics: no %s", missing ? missing : "entry point");
-    IgnoreGlDriverLeaks();
-    if (!QORVGL_GLES::InitForContext())
-        return luaL_error(L, "startGraphics: the GL layer did not start");
-    glContext = std::move(context);
+    headlessGl = std::make_unique<HeadlessGl>();
+    startError = headlessGl->Start(uint32_t(width), uint32_t(height));
+    if (!startError.empty()) {
+        headlessGl.reset();
+        return luaL_error(L, "startGraphics: %s", startError.c_str());
+    }
     frameHeight = uint32_t(height);
     SetGfxViewRect(int(width), int(height), 0, 0);
     Registry<DIVAGfxDevice>()->InitForContext();
@@ -75,7 +69,7 @@ int StartGraphics(lua_State* L)
 
 int RenderFrame(lua_State* L)
 {
-    if (!glContext)
+    if (!headlessGl)
         return luaL_error(L, "renderFrame: call startGraphics first");
     REZRender();
     return 0;
@@ -83,7 +77,7 @@ int RenderFrame(lua_State* L)
 
 int ReadPixel(lua_State* L)
 {
-    if (!glContext)
+    if (!headlessGl)
         return luaL_error(L, "readPixel: call startGraphics first");
     const lua_Integer x = luaL_checkinteger(L, 1);
     const lua_Integer y = luaL_checkinteger(L, 2);
@@ -93,15 +87,6 @@ int ReadPixel(lua_State* L)
     for (unsigned char byte : pixel)
         lua_pushinteger(L, byte);
     return 4;
-}
-
-void EndGraphics()
-{
-    if (!glContext)
-        return;
-    QORVGL_GLES::EndContext();
-    ClearGlEntryPoints();
-    glContext.reset();
 }
 
 }  // namespace
@@ -134,7 +119,7 @@ int main(int argc, char** argv)
         else
             status = view.CallWithTraceback(0, 0);
     }
-    EndGraphics();
+    headlessGl.reset();
     ShutDownEngine();
     bool ok = status == 0;
     std::printf("%s: %s\n", argv[1], ok ? "passed" : "FAILED");

@@ -1,7 +1,7 @@
 #pragma once
 // The graphics device started over the headless context of GlTest, with a
 // frame of the surface's size, and what drawing tests share: quads in clip
-// space and textures of one colour.
+// space, textures of one colour and frames of the render table.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAShader.h"
 #include "gfx/GpuTexture.h"
+#include "rez/REZ.h"
+#include "support/FakeClock.h"
 #include "support/GlTest.h"
 
 // A texture of one RGBA pixel (red in the low byte), made through the GL layer.
@@ -120,6 +122,13 @@ public:
         device->ClearFrame();
         device->ResetStateCache();
         device->SetupTriangleDrawing();
+    }
+
+    // One update (so that the node pass runs) and one render of the render table.
+    void Frame()
+    {
+        RunFramesOneStepEach(clock_, 1);
+        REZRender();
     }
 
     // The value GL holds for a uniform of the program, read back from the driver.

@@ -43,6 +43,13 @@ public:
         return object;
     }
 
+    // Scripts see the object as the global `name`.
+    void SetGlobalObject(const char* name, DIVALuaObject* object)
+    {
+        LuaStackView(L()).PushObject(object);
+        lua_setglobal(L(), name);
+    }
+
     FakeClock clock_;  // installed before the context exists, removed after it ended
     int contextId_ = 0;
 };

@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gles/GlEntryPoints.h"
-#include "gfx/gles/QORVGL_GLES.h"
-#include "platform/HeadlessGL.h"
 #include "support/EngineFixture.h"
-#include "support/GlDriverLeaks.h"
+#include "support/HeadlessGl.h"
 
 class GlTest : public EngineTest {
 public:
@@ -21,19 +18,12 @@ public:
     void SetUp() override
     {
         EngineTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(context_.Create(kSurfaceSize, kSurfaceSize, error)) << error;
-        const char* missing = nullptr;
-        ASSERT_TRUE(LoadGlEntryPoints(&platform::GetGLProcAddress, &missing)) << missing;
-        IgnoreGlDriverLeaks();
-        ASSERT_TRUE(QORVGL_GLES::InitForContext());
+        ASSERT_EQ(headless_.Start(kSurfaceSize, kSurfaceSize), "");
     }
 
     void TearDown() override
     {
-        QORVGL_GLES::EndContext();
-        ClearGlEntryPoints();
-        context_.Destroy();
+        headless_.End();
         EngineTest::TearDown();
     }
 
@@ -57,5 +47,5 @@ public:
         return slot ? slot->texture : 0;
     }
 
-    platform::HeadlessGLContext context_;
+    HeadlessGl headless_;
 };

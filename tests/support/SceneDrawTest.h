@@ -14,9 +14,7 @@
 #include <vector>
 
 #include "gfx/DIVAGfxDevice.h"
-#include "rez/REZ.h"
 #include "support/DeviceGlTest.h"
-#include "support/FakeClock.h"
 #include "util/Matrix4x4.h"
 
 struct CapturedVertex {
@@ -27,6 +25,8 @@ struct CapturedVertex {
 class SceneDrawTest : public DeviceGlTest {
 public:
     using Rgb = std::array<int, 3>;
+    static constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255},
+        kBlack{0, 0, 0};
 
     void SetUp() override
     {
@@ -41,13 +41,6 @@ public:
         for (uint32_t stage = 0; stage < MATRIX_STAGE_COUNT; ++stage)
             device->StoreVertexMatrix(stage, identity);
         device->UpdateViewFrustum();
-    }
-
-    void Publish(const char* name, DIVALuaObject* object)
-    {
-        LuaStackView view(L());
-        view.PushObject(object);
-        lua_setglobal(L(), name);
     }
 
     // The vertices waiting in the batch (vertex preset 1).
@@ -67,13 +60,6 @@ public:
         static const int kSlot[4] = {0, 5, 2, 1};
         return vertices.at(quad * 6 + size_t(kSlot[corner]));
     }
-    // One update (so that the node pass runs) and one render of the render table.
-    void Frame()
-    {
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
-    }
-
     Rgb Pixel(int x, int y)
     {
         const std::array<uint8_t, 4> p = ReadPixel(x, y);

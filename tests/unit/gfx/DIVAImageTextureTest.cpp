@@ -32,8 +32,7 @@ public:
     uint32_t FrameCentre(const std::string& script)
     {
         EXPECT_EQ(Run(script), "") << script;
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
+        Frame();
         const auto p = ReadPixel(8, 8);
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }

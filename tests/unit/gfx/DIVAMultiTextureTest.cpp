@@ -16,11 +16,8 @@ public:
     void SetUp() override
     {
         DeviceGlTest::SetUp();
-        LuaStackView view(L());
-        for (const char* name : {"red", "blue"}) {
-            view.PushObject(new SolidTexture(name[0] == 'r' ? 0xFF0000FF : 0xFFFF0000));
-            lua_setglobal(L(), name);
-        }
+        SetGlobalObject("red", new SolidTexture(0xFF0000FF));
+        SetGlobalObject("blue", new SolidTexture(0xFFFF0000));
         ASSERT_EQ(Run("multi = DIVAMultiTexture.new()"), "");
         multi = GlobalObject<DIVAMultiTexture>("multi");
         red = GlobalObject<GpuTexture>("red");

@@ -107,9 +107,7 @@ public:
     void SetUp() override
     {
         DeviceGlTest::SetUp();
-        LuaStackView view(L());
-        view.PushObject(new SolidTexture(0xFFFFFFFF));
-        lua_setglobal(L(), "white");
+        SetGlobalObject("white", new SolidTexture(0xFFFFFFFF));
         ASSERT_EQ(Run("d = DIVAGfxQuad2D.new(); d:setTexture(white); d:setRect(-1, -1, 1, 1)\n"
                       "p = DIVAProp.new(); p:setDeck(d)\n"
                       "s = DIVAScissorRect.new(); s:setRect(-0.5, -0.5, 0.5, 0.5); p:setScissorRect(s)\n"
@@ -122,8 +120,7 @@ public:
     void ExpectFrame(const std::string& script, std::initializer_list<Pixel> lit, std::initializer_list<Pixel> dark)
     {
         ASSERT_EQ(Run(script), "") << script;
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
+        Frame();
         for (const auto& [pixels, want] : {std::pair{lit, 255}, std::pair{dark, 0}}) {
             for (const Pixel& at : pixels) {
                 const std::array<uint8_t, 4> got = ReadPixel(at[0], at[1]);

@@ -144,13 +144,8 @@ TEST_F(ShaderMgrTest, ANewContextLinksEveryBuiltinAgain)
     StartDevice();
     // Current when the context goes, and first to be compiled in the next.
     device->UseBuiltinShader(DECK2D_SHADER);
-    QORVGL_GLES::EndContext();
-    ClearGlEntryPoints();
-    context_.Destroy();
-    std::string error;
-    ASSERT_TRUE(context_.Create(kSurfaceSize, kSurfaceSize, error)) << error;
-    ASSERT_TRUE(LoadGlEntryPoints(&platform::GetGLProcAddress));
-    ASSERT_TRUE(QORVGL_GLES::InitForContext());
+    headless_.End();
+    ASSERT_EQ(headless_.Start(kSurfaceSize, kSurfaceSize), "");
 
     GlCallRecorder recorder;
     StartLog log = StartDevice();

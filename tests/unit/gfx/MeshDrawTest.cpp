@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,11 +15,11 @@
 #include "gfx/DIVAMesh.h"
 #include "gfx/QORVMesh.h"
 #include "gfx/VertexFormatPresets.h"
-#include "rez/REZ.h"
 #include "scene/DIVAProp.h"
-#include "support/DeviceGlTest.h"
+#include "support/BoxExpect.h"
 #include "support/GlCallRecorder.h"
 #include "support/MeshFixtures.h"
+#include "support/SceneDrawTest.h"
 #include "support/TempDir.h"
 #include "util/ByteOrder.h"
 #include "util/MMapStream.h"
@@ -51,41 +50,15 @@ constexpr const char* kPrelude =
     "p = DIVAProp.new()\n"
     "DIVARenderMgr.setRenderTable({ p })\n";
 
-using Rgb = std::array<int, 3>;
-constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0};
-
-class MeshDrawTest : public DeviceGlTest {
+class MeshDrawTest : public SceneDrawTest {
 public:
     void SetUp() override
     {
-        DeviceGlTest::SetUp();
-        Publish("white", new SolidTexture(0xFFFFFFFF));
-        Publish("red", new SolidTexture(0xFF0000FF));
-        Publish("green", new SolidTexture(0xFF00FF00));
+        SceneDrawTest::SetUp();
+        SetGlobalObject("white", new SolidTexture(0xFFFFFFFF));
+        SetGlobalObject("red", new SolidTexture(0xFF0000FF));
+        SetGlobalObject("green", new SolidTexture(0xFF00FF00));
         ASSERT_EQ(Run(kPrelude), "");
-    }
-
-    void Publish(const char* name, GpuTexture* texture)
-    {
-        LuaStackView view(L());
-        view.PushObject(texture);
-        lua_setglobal(L(), name);
-    }
-
-    void Frame()
-    {
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
-    }
-
-    void ExpectPixels(const std::string& what, std::initializer_list<std::pair<std::array<int, 2>, Rgb>> pixels)
-    {
-        for (const auto& [at, want] : pixels) {
-            const std::array<uint8_t, 4> p = ReadPixel(at[0], at[1]);
-            for (int c = 0; c < 3; ++c)
-                EXPECT_LE(std::abs(p[c] - want[c]), 2)
-                    << what << ": pixel (" << at[0] << ", " << at[1] << ") channel " << c;
-        }
     }
 
     AxisAlignedBox PropBounds()
@@ -95,12 +68,6 @@ public:
         return box;
     }
 };
-
-void ExpectBox(const AxisAlignedBox& box, std::array<float, 6> want, const std::string& what)
-{
-    const std::array<float, 6> got = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
-    EXPECT_EQ(got, want) << what;
-}
 
 }  // namespace
 

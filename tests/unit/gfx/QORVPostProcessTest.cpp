@@ -48,13 +48,6 @@ public:
 
     DIVAShader* Shader(uint32_t id) { return Registry<DIVAShaderMgr>()->GetShader(id); }
 
-    // One update, so that the node pass runs, and one render of the render table.
-    void Frame()
-    {
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
-    }
-
     Rgba Pixel(int x, int y)
     {
         const std::array<uint8_t, 4> p = ReadPixel(x, y);
@@ -192,11 +185,8 @@ TEST_F(PostProcessTest, APassReadingAMultiTextureTakesUnitOneFromItsSecondEntry)
 {
     StrongRef<GpuTexture> base(new PixelTexture(1, 1, {0xFF80CC33}));   // (51, 204, 128)
     StrongRef<GpuTexture> blend(new PixelTexture(1, 1, {0xFFE64D99}));  // (153, 77, 230)
-    LuaStackView view(L());
-    view.PushObject(base.Get());
-    lua_setglobal(L(), "base");
-    view.PushObject(blend.Get());
-    lua_setglobal(L(), "blend");
+    SetGlobalObject("base", base.Get());
+    SetGlobalObject("blend", blend.Get());
     ASSERT_EQ(Run("m = DIVAMultiTexture.new(); m:reserve(2); m:setTexture(1, base); m:setTexture(2, blend)\n"
                   "pass = QORVPostProcess.new(); pass:setEffect(QORVPostProcess.OVERLAY)\n"
                   "assert(rawequal(pass:setTexture(m), m)); DIVARenderMgr.setRenderTable({ pass })"),
@@ -220,9 +210,7 @@ TEST_F(PostProcessTest, ScriptFace)
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ(pass->GetEffect(), QORVPostProcess::PIXELATE);
 
-    LuaStackView view(L());
-    view.PushObject(white_.Get());
-    lua_setglobal(L(), "white");
+    SetGlobalObject("white", white_.Get());
     ASSERT_EQ(Run("assert(rawequal(pass:setTexture(white), white))"), "");
     EXPECT_EQ(pass->Texture(), static_cast<BindableState*>(white_.Get()));
     for (const char* nothing : {"42", "{}", ""}) {
@@ -311,9 +299,7 @@ TEST_F(PostProcessTest, AFullscreenPropIsNeverCulled)
 TEST_F(PostProcessTest, PassThroughWithEaseScalesAllFourChannels)
 {
     StrongRef<GpuTexture> source(new PixelTexture(1, 1, {0xC8643296}));  // (150, 50, 100, 200)
-    LuaStackView view(L());
-    view.PushObject(source.Get());
-    lua_setglobal(L(), "source");
+    SetGlobalObject("source", source.Get());
     ASSERT_EQ(Run("p = QORVFullscreenProp.new(); p:setShader(DIVAShaderMgr.getShader(29)); p:setTexture(source)\n"
                   "p:setBlendMode(DIVAProp.GL_ONE, DIVAProp.GL_ZERO); DIVARenderMgr.setRenderTable({ p })"),
               "");
@@ -336,9 +322,7 @@ TEST_F(PostProcessTest, PassThroughWithEaseScalesAllFourChannels)
 TEST_F(PostProcessTest, APassAppliesItsUniformSetAtEveryRender)
 {
     StrongRef<GpuTexture> source(new PixelTexture(1, 1, {0xFF3264C8}));  // (200, 100, 50)
-    LuaStackView view(L());
-    view.PushObject(source.Get());
-    lua_setglobal(L(), "source");
+    SetGlobalObject("source", source.Get());
     ASSERT_EQ(Run("pass = QORVPostProcess.new(); pass:setEffect(QORVPostProcess.DESATURATION); pass:setTexture(source)\n"
                   "u = pass:getUniforms(); assert(u:getClassName() == 'QORVShaderUniforms')\n"
                   "assert(rawequal(u, pass:getUniforms()), 'one set per pass')\n"
@@ -355,11 +339,8 @@ TEST_F(PostProcessTest, AUniformDriverChangesAPassEveryFrame)
 {
     StrongRef<GpuTexture> black(new PixelTexture(1, 1, {0xFF000000}));
     StrongRef<GpuTexture> white(new PixelTexture(1, 1, {0xFFFFFFFF}));
-    LuaStackView view(L());
-    view.PushObject(black.Get());
-    lua_setglobal(L(), "black");
-    view.PushObject(white.Get());
-    lua_setglobal(L(), "white");
+    SetGlobalObject("black", black.Get());
+    SetGlobalObject("white", white.Get());
     ASSERT_EQ(Run("m = DIVAMultiTexture.new(); m:reserve(2); m:setTexture(1, black); m:setTexture(2, white)\n"
                   "pass = QORVPostProcess.new(); pass:setEffect(QORVPostProcess.BLOOM_MERGE); pass:setTexture(m)\n"
                   "timer = DIVATimer.new(); timer:setSpan(100); timer:start()\n"
@@ -385,9 +366,7 @@ TEST_F(PostProcessTest, AUniformDriverChangesAPassEveryFrame)
 
 TEST_F(PostProcessTest, APassOverARenderTargetShowsTheTargetsTopAtTheTopOfTheFrame)
 {
-    LuaStackView view(L());
-    view.PushObject(white_.Get());
-    lua_setglobal(L(), "white");
+    SetGlobalObject("white", white_.Get());
     // The target is cleared green; its table paints the upper half red.
     ASSERT_EQ(Run("local top = DIVAGfxQuad2D.new(); top:setTexture(white); top:setRect(-1, 0, 1, 1)\n"
                   "local prop = DIVAProp.new(); prop:setDeck(top); prop:setColor(1, 0, 0, 1)\n"

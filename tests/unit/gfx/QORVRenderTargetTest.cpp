@@ -20,9 +20,7 @@ public:
     void SetUp() override
     {
         DeviceGlTest::SetUp();
-        LuaStackView view(L());
-        view.PushObject(new SolidTexture(0xFF0000FF));
-        lua_setglobal(L(), "red");
+        SetGlobalObject("red", new SolidTexture(0xFF0000FF));
         ASSERT_EQ(Run("function sprite(texture)\n"
                       "  local d = DIVAGfxQuad2D.new(); d:setTexture(texture)\n"
                       "  local p = DIVAProp.new(); p:setDeck(d); return p\n"

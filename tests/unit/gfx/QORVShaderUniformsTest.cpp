@@ -140,9 +140,7 @@ public:
     void SetUp() override
     {
         DeviceGlTest::SetUp();
-        LuaStackView view(L());
-        view.PushObject(new SolidTexture(0xFFFFFFFF));
-        lua_setglobal(L(), "white");
+        SetGlobalObject("white", new SolidTexture(0xFFFFFFFF));
         ASSERT_EQ(Run(kWorldMapProp), "");
     }
 
@@ -221,11 +219,8 @@ TEST_F(UniformDrawTest, ADriverThatDropsTheShaderOrTheSetFreesNothingInUse)
 
 TEST_F(UniformDrawTest, ASamplerValueIsTheTextureUnitPlusOne)
 {
-    LuaStackView view(L());
-    view.PushObject(new SolidTexture(0xFF0000FF));
-    lua_setglobal(L(), "red");
-    view.PushObject(new SolidTexture(0xFF00FF00));
-    lua_setglobal(L(), "green");
+    SetGlobalObject("red", new SolidTexture(0xFF0000FF));
+    SetGlobalObject("green", new SolidTexture(0xFF00FF00));
     ASSERT_EQ(Run("multi = DIVAMultiTexture.new(); multi:reserve(2); multi:setTexture(1, red); multi:setTexture(2, green)\n"
                   "d:setTexture(multi); p:setShader(DIVAShaderMgr.getShader(DIVAShaderMgr.DECK2D_SHADER))"),
               "");

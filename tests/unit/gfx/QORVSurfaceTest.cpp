@@ -219,8 +219,7 @@ TEST_F(SurfaceTest, APropTakesAPackageTextureByName)
               "");
     for (const auto& row : rows) {
         ASSERT_EQ(Run(std::string("assert(p:setTexture('") + row.name + "') ~= nil)"), "") << row.name;
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
+        Frame();
         EXPECT_EQ(PixelWord(6, 8), row.rgba) << row.name;
     }
 }

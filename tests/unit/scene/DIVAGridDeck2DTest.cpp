@@ -12,6 +12,7 @@
 #include "gfx/DIVAShaderMgr.h"
 #include "scene/DIVAGridDeck2D.h"
 #include "scene/DIVAScriptDeck.h"
+#include "support/BoxExpect.h"
 #include "support/EngineFixture.h"
 #include "support/StdoutCapture.h"
 
@@ -57,12 +58,6 @@ public:
     RecordingDeck* recorder = nullptr;
     DIVAGridDeck2D* deck = nullptr;
 };
-
-void ExpectBox(const AxisAlignedBox& box, std::array<float, 6> want, const std::string& what)
-{
-    const std::array<float, 6> got{box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
-    EXPECT_EQ(got, want) << what;
-}
 
 }  // namespace
 

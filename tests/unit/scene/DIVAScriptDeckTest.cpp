@@ -14,6 +14,7 @@
 #include "rez/REZ.h"
 #include "scene/DIVAProp.h"
 #include "scene/DIVAScriptDeck.h"
+#include "support/BoxExpect.h"
 #include "support/DeviceGlTest.h"
 #include "support/GlCallRecorder.h"
 #include "support/StdoutCapture.h"
@@ -22,12 +23,6 @@ namespace {
 
 class DIVAScriptDeckTest : public DeviceGlTest {
 public:
-    void Frame()
-    {
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
-    }
-
     double Number(const char* expression)
     {
         EXPECT_EQ(Run(std::string("result = ") + expression), "") << expression;
@@ -37,12 +32,6 @@ public:
         return value;
     }
 };
-
-void ExpectBox(const AxisAlignedBox& box, std::array<float, 6> want, const std::string& what)
-{
-    const std::array<float, 6> got{box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
-    EXPECT_EQ(got, want) << what;
-}
 
 }  // namespace
 

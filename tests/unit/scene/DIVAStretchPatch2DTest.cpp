@@ -21,7 +21,7 @@ public:
     {
         SceneDrawTest::SetUp();
         patch = StrongRef<DIVAStretchPatch2D>(new DIVAStretchPatch2D);
-        Publish("n", patch.Get());
+        SetGlobalObject("n", patch.Get());
     }
 
     // Rows and columns of (share, can stretch).
@@ -222,7 +222,7 @@ TEST_F(StretchPatchTest, NoAreaDrawsNothing)
 TEST_F(StretchPatchTest, APropShowsTheCornersUnstretched)
 {
     // Red, green, blue; white, yellow, cyan; magenta, grey, dark red.
-    Publish("sheet", new PixelTexture(3, 3,
+    SetGlobalObject("sheet", new PixelTexture(3, 3,
                                       {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF00FFFF, 0xFFFFFF00,
                                        0xFFFF00FF, 0xFF808080, 0xFF000080}));
     ASSERT_EQ(Run("n:setTexture(sheet); n:setRect(-0.5, -0.5, 0.5, 0.5); n:reserveRows(3); n:reserveColumns(3)\n"

@@ -26,7 +26,7 @@ public:
     {
         SceneDrawTest::SetUp();
         deck = StrongRef<DIVATileDeck2D>(new DIVATileDeck2D);
-        Publish("d", deck.Get());
+        SetGlobalObject("d", deck.Get());
     }
 
     // The batch after drawing one index word with the identity matrices.
@@ -116,7 +116,7 @@ TEST_F(TileDeckTest, AGridWithoutCellsDrawsNothing)
 // Drawn by a prop scaled over the whole frame.
 TEST_F(TileDeckTest, APropShowsTheColourOfItsTile)
 {
-    Publish("sheet", NewTileSheet());
+    SetGlobalObject("sheet", NewTileSheet());
     ASSERT_EQ(Run("d:setSize(4, 2); d:setTexture(sheet)\n"
                   "p = DIVAProp.new(); p:setDeck(d); p:setScl(2, 2); DIVARenderMgr.setRenderTable({ p })"),
               "");

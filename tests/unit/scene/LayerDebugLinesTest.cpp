@@ -20,10 +20,6 @@
 
 namespace {
 
-using Rgb = SceneDrawTest::Rgb;
-
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
-
 constexpr const char* kScene =
     "viewport = DIVAViewport.new(); viewport:setSize(16, 16); viewport:setScale(16, 16)\n"
     "layer = DIVALayer.new(); layer:setViewport(viewport)\n"
@@ -34,9 +30,7 @@ public:
     void SetUp() override
     {
         SceneDrawTest::SetUp();
-        LuaStackView view(L());
-        view.PushObject(new SolidTexture(0xFFFFFFFF));
-        lua_setglobal(L(), "white");
+        SetGlobalObject("white", new SolidTexture(0xFFFFFFFF));
         ASSERT_EQ(Run(kScene), "");
     }
 

@@ -17,10 +17,6 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
-
 // `layer` over the whole frame with `quad`, a white square from -4 to 4, and
 // `makeProp(r, g, b, x)`, a prop of that colour at x inserted into the layer.
 constexpr const char* kScene =
@@ -38,9 +34,7 @@ public:
     void SetUp() override
     {
         SceneDrawTest::SetUp();
-        LuaStackView view(L());
-        view.PushObject(new SolidTexture(0xFFFFFFFF));
-        lua_setglobal(L(), "white");
+        SetGlobalObject("white", new SolidTexture(0xFFFFFFFF));
         ASSERT_EQ(Run(kScene), "");
         layer = GlobalObject<DIVALayer>("layer");
     }
@@ -246,9 +240,7 @@ TEST_F(LayerDrawTest, ClearingTheLayerMidDrawFreesNothingBeingWalked)
     StrongRef<ClearingDeck> deck(new ClearingDeck);
     deck->layer = layer;
     deck->state = L();
-    LuaStackView view(L());
-    view.PushObject(deck.Get());
-    lua_setglobal(L(), "clearing");
+    SetGlobalObject("clearing", deck.Get());
     ASSERT_EQ(Run("for i = 1, 3 do local p = DIVAProp.new(); p:setDeck(clearing); layer:insertProp(p) end\n"
                   "collectgarbage('collect')"),
               "");

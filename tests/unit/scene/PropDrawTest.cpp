@@ -7,53 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gfx/DIVAGfxDevice.h"
 #include "gfx/DIVAShaderMgr.h"
-#include "gfx/GpuTexture.h"
-#include "rez/REZ.h"
-#include "support/DeviceGlTest.h"
 #include "support/ImageFixtures.h"
+#include "support/SceneDrawTest.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
-
-class PropDrawTest : public DeviceGlTest {
+class PropDrawTest : public SceneDrawTest {
 public:
     void SetUp() override
     {
-        DeviceGlTest::SetUp();
+        SceneDrawTest::SetUp();
         // Red, green on the top row; blue, white below.
-        PublishTexture("quadrants", new PixelTexture(2, 2, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}));
-        PublishTexture("white", new PixelTexture(1, 1, {0xFFFFFFFF}));
-    }
-
-    void PublishTexture(const char* name, GpuTexture* texture)
-    {
-        LuaStackView view(L());
-        view.PushObject(texture);
-        lua_setglobal(L(), name);
-    }
-
-    // One update (one simulation step, so that the node pass runs) and one
-    // render of the render table.
-    void Frame()
-    {
-        RunFramesOneStepEach(clock_, 1);
-        REZRender();
-    }
-
-    Rgb Pixel(int x, int y)
-    {
-        const std::array<uint8_t, 4> p = ReadPixel(x, y);
-        return Rgb{p[0], p[1], p[2]};
+        SetGlobalObject("quadrants", new PixelTexture(2, 2, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}));
+        SetGlobalObject("white", new PixelTexture(1, 1, {0xFFFFFFFF}));
     }
 
     // Runs the script, draws a frame and compares each listed pixel.
@@ -61,13 +33,7 @@ public:
     {
         ASSERT_EQ(Run(script), "") << script;
         Frame();
-        for (const auto& [at, want] : pixels) {
-            const Rgb got = Pixel(at[0], at[1]);
-            for (int c = 0; c < 3; ++c)
-                EXPECT_LE(std::abs(got[c] - want[c]), 2)
-                    << script << "\npixel (" << at[0] << ", " << at[1] << ") channel " << c << ": got " << got[c]
-                    << ", want " << want[c];
-        }
+        ExpectPixels(script, pixels);
     }
 };
 
@@ -226,9 +192,7 @@ TEST_F(PropDrawTest, ShadersAreChosenLinkedThenPropThenDeck)
     for (auto [name, rgb] : {std::pair{"red", "1.0, 0.0, 0.0"}, {"green", "0.0, 1.0, 0.0"}, {"blue", "0.0, 0.0, 1.0"}}) {
         shaders.push_back(
             MakeShader(test_glsl::kPassVertex, std::string("void main() { gl_FragColor = vec4(") + rgb + ", 1.0); }\n"));
-        LuaStackView view(L());
-        view.PushObject(shaders.back().Get());
-        lua_setglobal(L(), name);
+        SetGlobalObject(name, shaders.back().Get());
     }
     ASSERT_EQ(Run("d = DIVAGfxQuad2D.new(); d:setTexture(white); d:setShader(red)\n"
                   "p = DIVAProp.new(); p:setDeck(d); DIVARenderMgr.setRenderTable({ p })"),

@@ -13,16 +13,13 @@
 
 namespace {
 
-constexpr SceneDrawTest::Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255},
-    kBlack{0, 0, 0};
-
 class PropGridDrawTest : public SceneDrawTest {
 public:
     void SetUp() override
     {
         SceneDrawTest::SetUp();
         // Red, green, blue, white: items 1 to 4 of a 4 x 1 tile deck.
-        Publish("sheet", new PixelTexture(4, 1, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}));
+        SetGlobalObject("sheet", new PixelTexture(4, 1, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}));
         ASSERT_EQ(Run("d = DIVATileDeck2D.new(); d:setSize(4, 1); d:setTexture(sheet)\n"
                       "g = DIVAGrid.new()\n"
                       "p = DIVAProp.new(); p:setDeck(d); p:setGrid(g); DIVARenderMgr.setRenderTable({ p })"),
